@@ -1,0 +1,162 @@
+#include "BandFilter.h"
+
+#include "Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+constexpr double lowestDesignFrequency = 10.0;
+constexpr double highestDesignFrequencyRatio = 0.49;
+constexpr double minimumQ = 0.025;
+constexpr double maximumQ = 40.0;
+constexpr double butterworthQ = 0.70710678;
+constexpr double highestResponseFrequencyRatio = 0.4999;
+
+struct ButterworthStages
+{
+    bool onePoleFirst;
+    int numTwoPole;
+    std::array<double, 4> q;
+};
+
+// Stage qualities of the Butterworth cut filters, ascending, per order.
+ButterworthStages butterworthStageQ (int order) noexcept
+{
+    switch (order)
+    {
+        case 1:  return { true, 0, {} };
+        case 2:  return { false, 1, { 0.70710678 } };
+        case 3:  return { true, 1, { 1.0 } };
+        case 4:  return { false, 2, { 0.5411961, 1.30656296 } };
+        case 6:  return { false, 3, { 0.51763809, 0.70710678, 1.93185165 } };
+        case 8:  return { false, 4, { 0.50979558, 0.60134489, 0.89997622, 2.56291545 } };
+        default: return { false, 0, {} };
+    }
+}
+
+void designCut (FilterCascade& cascade, bool lowCut, int slopeIndex, double g, double q) noexcept
+{
+    const auto order = slopeDbPerOctave[(size_t) std::clamp (slopeIndex, 0, numSlopes - 1)] / 6;
+    const auto stages = butterworthStageQ (order);
+
+    if (stages.onePoleFirst)
+    {
+        auto& stage = cascade.stages[(size_t) cascade.numStages++];
+        stage = SvfStage {};
+        stage.onePole = true;
+        stage.highPass = lowCut;
+        stage.g = g;
+        stage.onePoleGain = g / (1.0 + g);
+    }
+
+    for (int j = 0; j < stages.numTwoPole; ++j)
+    {
+        const auto isLast = j == stages.numTwoPole - 1;
+        const auto stageQ = stages.q[(size_t) j] * (isLast ? q / butterworthQ : 1.0);
+        const auto k = 1.0 / stageQ;
+
+        if (lowCut)
+            cascade.addStage (g, k, 1.0, -k, -1.0);
+        else
+            cascade.addStage (g, k, 0.0, 0.0, 1.0);
+    }
+}
+} // namespace
+
+void FilterCascade::addStage (double g, double k, double m0, double m1, double m2) noexcept
+{
+    auto& stage = stages[(size_t) numStages++];
+    stage.onePole = false;
+    stage.highPass = false;
+    stage.g = g;
+    stage.k = k;
+    stage.m0 = m0;
+    stage.m1 = m1;
+    stage.m2 = m2;
+    stage.a1 = 1.0 / ((g + k) * g + 1.0);
+    stage.a2 = g * stage.a1;
+    stage.a3 = g * stage.a2;
+    stage.onePoleGain = 0.0;
+}
+
+FilterCascade designBandFilter (const BandSnapshot& band, float gainDb, double sampleRate) noexcept
+{
+    FilterCascade cascade;
+
+    const auto freq = (double) band.freq;
+    const auto highest = highestDesignFrequencyRatio * sampleRate;
+    const auto f = freq > highest ? highest : std::max (freq, lowestDesignFrequency);
+    const auto g = std::tan (pi * f / sampleRate);
+
+    const auto bandQ = (double) band.q;
+    const auto q = bandQ > maximumQ ? maximumQ : std::max (bandQ, minimumQ);
+    const auto a = std::pow (10.0, (double) gainDb / 40.0);
+
+    switch (band.type)
+    {
+        case (int) FilterType::bell:
+        {
+            const auto k = 1.0 / (q * a);
+            cascade.addStage (g, k, 1.0, k * (a * a - 1.0), 0.0);
+            break;
+        }
+        case (int) FilterType::lowShelf:
+        {
+            const auto k = 1.0 / q;
+            cascade.addStage (g / std::sqrt (a), k, 1.0, k * (a - 1.0), a * a - 1.0);
+            break;
+        }
+        case (int) FilterType::highShelf:
+        {
+            const auto k = 1.0 / q;
+            cascade.addStage (g * std::sqrt (a), k, a * a, k * (1.0 - a) * a, 1.0 - a * a);
+            break;
+        }
+        case (int) FilterType::lowCut:
+        case (int) FilterType::highCut:
+            designCut (cascade, band.type == (int) FilterType::lowCut, band.slope, g, q);
+            break;
+        case (int) FilterType::notch:
+        {
+            const auto k = 1.0 / q;
+            cascade.addStage (g, k, 1.0, -k, 0.0);
+            break;
+        }
+        case (int) FilterType::bandPass:
+        {
+            const auto k = 1.0 / q;
+            cascade.addStage (g, k, 0.0, k, 0.0);
+            break;
+        }
+        default:
+            break;
+    }
+
+    return cascade;
+}
+
+std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequencyHz, double sampleRate) noexcept
+{
+    std::complex<double> h { 1.0, 0.0 };
+    if (cascade.numStages <= 0)
+        return h;
+
+    const auto w = std::tan (pi * std::min (highestResponseFrequencyRatio * sampleRate, frequencyHz) / sampleRate);
+
+    for (int i = 0; i < cascade.numStages; ++i)
+    {
+        const auto& stage = cascade.stages[(size_t) i];
+        const auto W = w / stage.g;
+        const std::complex<double> jw { 0.0, W };
+
+        if (stage.onePole)
+            h *= (stage.highPass ? jw : std::complex<double> { 1.0, 0.0 }) / (1.0 + jw);
+        else
+            h *= stage.m0 + (stage.m2 + jw * stage.m1) / std::complex<double> (1.0 - W * W, stage.k * W);
+    }
+
+    return h;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "BandSnapshot.h"
+
+#include <array>
+#include <complex>
+
+// One topology-preserving state-variable filter stage: a two-pole section with outputs
+// mixed as m0 * x + m1 * bp + m2 * lp, or a one-pole low- or high-pass section.
+struct SvfStage
+{
+    bool onePole = false;
+    bool highPass = false; // one-pole stages: output x - lp instead of lp
+    double g = 0.0;        // tan (pi f / fs), scaled for shelves
+    double k = 1.0;        // damping, 1 / Q
+    double m0 = 1.0;
+    double m1 = 0.0;
+    double m2 = 0.0;
+    double a1 = 0.0;       // 1 / (1 + g (g + k))
+    double a2 = 0.0;       // g * a1
+    double a3 = 0.0;       // g * a2
+    double onePoleGain = 0.0; // g / (1 + g), one-pole stages only
+};
+
+// Integrator memory of one stage for one channel.
+struct SvfState
+{
+    double s1 = 0.0;
+    double s2 = 0.0;
+};
+
+// Up to four stages in series; a cascade without stages passes the signal unchanged.
+struct FilterCascade
+{
+    static constexpr int maxStages = 4;
+
+    std::array<SvfStage, maxStages> stages {};
+    int numStages = 0;
+
+    // Appends a two-pole stage with the given integrator gain, damping and output weights.
+    void addStage (double g, double k, double m0, double m1, double m2) noexcept;
+};
+
+// Designs the band's cascade; gainDb replaces the snapshot's own gain. Pure and allocation-free.
+FilterCascade designBandFilter (const BandSnapshot& band, float gainDb, double sampleRate) noexcept;
+
+// The exact complex response of the running digital cascade at frequencyHz.
+std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequencyHz, double sampleRate) noexcept;
+
+// Per-sample steps, inline because they run in the audio loop.
+inline double processSvfStage (SvfState& state, const SvfStage& stage, double x) noexcept
+{
+    if (stage.onePole)
+    {
+        const auto v = (x - state.s1) * stage.onePoleGain;
+        const auto lp = state.s1 + v;
+        state.s1 = lp + v;
+        return stage.highPass ? x - lp : lp;
+    }
+
+    const auto d = x - state.s2;
+    const auto bp = stage.a1 * state.s1 + stage.a2 * d;
+    const auto lp = state.s2 + stage.a2 * state.s1 + stage.a3 * d;
+    state.s1 = 2.0 * bp - state.s1;
+    state.s2 = 2.0 * lp - state.s2;
+    return stage.m0 * x + stage.m1 * bp + stage.m2 * lp;
+}
+
+// states holds at least cascade.numStages elements, element i belonging to stage i.
+inline double processCascade (const FilterCascade& cascade, SvfState* states, double x) noexcept
+{
+    auto y = x;
+    for (int i = 0; i < cascade.numStages; ++i)
+        y = processSvfStage (states[i], cascade.stages[(size_t) i], y);
+    return y;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "BandFilter.h"
+#include "BandSnapshot.h"
+
+#include <array>
+
+// The audio thread's state of one band; only prepareToPlay and processBlock touch it.
+struct BandState
+{
+    static constexpr int numChannelSlots = 2;
+
+    double sampleRate = 44100.0;
+    BandSnapshot target;   // parameters as read at the start of the current block
+    BandSnapshot smoothed; // parameters the filter runs with; active = audible in the last sub-block
+    std::array<std::array<SvfState, FilterCascade::maxStages>, numChannelSlots> filterState {};
+    std::array<SvfState, 2> detectorState {};
+    double envelope = 0.0;      // linear peak envelope of the detector output
+    float dynamicGainDb = 0.0f;
+    float mix = 0.0f;           // on/off cross-fade amount, 0..1
+    bool initialised = false;   // smoothed has been set from target since the last prepare
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+// The parameter table as hosts, the editor and the state see it. The order in which
+// createParameterLayout adds the parameters is the host order and must never change.
+
+enum class FilterType
+{
+    bell = 0,
+    lowShelf,
+    highShelf,
+    lowCut,
+    highCut,
+    notch,
+    bandPass
+};
+
+enum class BandPlace
+{
+    stereo = 0,
+    left,
+    right,
+    mid,
+    side
+};
+
+enum class AnalyserMode
+{
+    off = 0,
+    pre,
+    post,
+    both
+};
+
+enum class DisplayScale
+{
+    six = 0,
+    twelve,
+    twentyFour,
+    thirty
+};
+
+constexpr int numBands = 8;
+constexpr int numFilterTypes = 7;
+constexpr int numSlopes = 6;
+constexpr int numPlaces = 5;
+
+constexpr std::array<int, numSlopes> slopeDbPerOctave { 6, 12, 18, 24, 36, 48 };
+constexpr std::array<float, numBands> defaultBandFrequencies { 60.0f, 150.0f, 400.0f, 1000.0f,
+                                                               2500.0f, 6000.0f, 12000.0f, 18000.0f };
+
+// "b" + (bandIndex + 1) + "_" + field. Checks nothing: an index outside 0..7 names no parameter.
+juce::String bandParamId (int bandIndex, const char* field);
+
+juce::NormalisableRange<float> makeSkewedRange (float min, float max, float centre);
+
+juce::String dbValueToText (float value, int maximumStringLength);
+juce::String hzValueToText (float value, int maximumStringLength);
+juce::String msValueToText (float value, int maximumStringLength);
+juce::String qValueToText (float value, int maximumStringLength);
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "AnalyserFifo.h"
+#include "BandSnapshot.h"
+#include "BandState.h"
+#include "Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The eight-band dynamic equaliser: parameters, block processing, analyser feeds and state.
+class WellenbildmeisterProcessor : public juce::AudioProcessor
+{
+public:
+    WellenbildmeisterProcessor();
+    ~WellenbildmeisterProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override; // defined with the editor
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Any thread; the caller keeps bandIndex within 0..7.
+    BandSnapshot getBandSnapshot (int bandIndex) const;
+    bool isBandUsed (int bandIndex) const;
+
+    static constexpr const char* stateType = "WELLENBILDMEISTER";
+
+    juce::AudioProcessorValueTreeState apvts;                   // every parameter; editor and state go through it
+    AnalyserFifo preAnalyserFifo;                               // audio thread -> display: input mix
+    AnalyserFifo postAnalyserFifo;                              // audio thread -> display: output mix
+    std::array<std::atomic<float>, numBands> bandDynamicGainDb; // audio thread -> display, per block
+    std::atomic<float> outputPeak { 0.0f };                     // audio thread -> output meter, per block
+    std::array<BandParameterPointers, numBands> bandParams {};  // set once in the constructor
+
+private:
+    void processBand (BandState& band, int bandIndex, float* const* channels, int numChannels, int numSamples) noexcept;
+    float readOutputGain() const noexcept;
+
+    std::array<BandState, numBands> bands {};            // audio thread only
+    std::atomic<float>* outputParam = nullptr;           // raw "output", dB
+    std::atomic<float>* analyzerParam = nullptr;         // raw "analyzer", AnalyserMode
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain; // audio thread only
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WellenbildmeisterProcessor)
+};
