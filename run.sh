@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, installs the VST3 plug-in into ~/.vst3 and starts the
+# standalone program.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+
+name="Divorarorez Odurodavodivuvuva"
+artefacts="$root/build/Wellenbildmeister_artefacts/Release"
+
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/$name.vst3"
+cp -R "$artefacts/VST3/$name.vst3" "$HOME/.vst3/"
+echo "VST3 plug-in installed: $HOME/.vst3/$name.vst3"
+
+program="$artefacts/Standalone/$name"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display found, so the standalone program was not started."
+    echo "Start it under a virtual display with:"
+    echo "  xvfb-run -a \"$program\""
+    exit 0
+fi
+
+exec "$program"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures and builds everything (plug-in, standalone program, tests, benchmark) in
+# Release into build/. Extra arguments go to the CMake configure step.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build"
+
+# JUCE stamps build dates into its sources; these settings let ccache hit across clones.
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_NOHASHDIR=1
+export CCACHE_BASEDIR="$root"
+
+generator=()
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    generator=(-G Ninja)
+fi
+
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
+cmake --build "$build" --parallel "$(nproc)"
