@@ -82,14 +82,26 @@ void FilterCascade::addStage (double g, double k, double m0, double m1, double m
     stage.onePoleGain = 0.0;
 }
 
+double designFrequency (float freq, double sampleRate) noexcept
+{
+    const auto f = (double) freq;
+    const auto highest = highestDesignFrequencyRatio * sampleRate;
+    return f > highest ? highest : std::max (f, lowestDesignFrequency);
+}
+
+double warpFrequency (double frequency, double sampleRate) noexcept
+{
+    return std::tan (pi * frequency / sampleRate);
+}
+
 FilterCascade designBandFilter (const BandSnapshot& band, float gainDb, double sampleRate) noexcept
 {
-    FilterCascade cascade;
+    return designBandFilterWarped (band, gainDb, warpFrequency (designFrequency (band.freq, sampleRate), sampleRate));
+}
 
-    const auto freq = (double) band.freq;
-    const auto highest = highestDesignFrequencyRatio * sampleRate;
-    const auto f = freq > highest ? highest : std::max (freq, lowestDesignFrequency);
-    const auto g = std::tan (pi * f / sampleRate);
+FilterCascade designBandFilterWarped (const BandSnapshot& band, float gainDb, double g) noexcept
+{
+    FilterCascade cascade;
 
     const auto bandQ = (double) band.q;
     const auto q = bandQ > maximumQ ? maximumQ : std::max (bandQ, minimumQ);

@@ -44,6 +44,13 @@ struct FilterCascade
 // Designs the band's cascade; gainDb replaces the snapshot's own gain. Pure and allocation-free.
 FilterCascade designBandFilter (const BandSnapshot& band, float gainDb, double sampleRate) noexcept;
 
+// The two halves of designBandFilter, for callers that keep the warped frequency between
+// designs: the design frequency clamped to 10 Hz .. 0.49 fs, its integrator gain
+// tan (pi f / fs), and the design from that gain.
+double designFrequency (float freq, double sampleRate) noexcept;
+double warpFrequency (double frequency, double sampleRate) noexcept;
+FilterCascade designBandFilterWarped (const BandSnapshot& band, float gainDb, double g) noexcept;
+
 // The exact complex response of the running digital cascade at frequencyHz.
 std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequencyHz, double sampleRate) noexcept;
 
