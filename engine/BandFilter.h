@@ -54,23 +54,34 @@ FilterCascade designBandFilterWarped (const BandSnapshot& band, float gainDb, do
 // The exact complex response of the running digital cascade at frequencyHz.
 std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequencyHz, double sampleRate) noexcept;
 
-// Per-sample steps, inline because they run in the audio loop.
+// Per-sample steps, inline because they run in the audio loop. Value is double, or a GCC
+// vector of doubles that runs one channel per lane with exactly the same arithmetic.
+template <typename Value>
+inline Value onePoleStep (Value& s1, double gain, bool highPass, Value x) noexcept
+{
+    const Value v = (x - s1) * gain;
+    const Value lp = s1 + v;
+    s1 = lp + v;
+    return highPass ? x - lp : lp;
+}
+
+template <typename Value>
+inline Value twoPoleStep (Value& s1, Value& s2, const SvfStage& stage, Value x) noexcept
+{
+    const Value d = x - s2;
+    const Value bp = stage.a1 * s1 + stage.a2 * d;
+    const Value lp = s2 + stage.a2 * s1 + stage.a3 * d;
+    s1 = 2.0 * bp - s1;
+    s2 = 2.0 * lp - s2;
+    return stage.m0 * x + stage.m1 * bp + stage.m2 * lp;
+}
+
 inline double processSvfStage (SvfState& state, const SvfStage& stage, double x) noexcept
 {
     if (stage.onePole)
-    {
-        const auto v = (x - state.s1) * stage.onePoleGain;
-        const auto lp = state.s1 + v;
-        state.s1 = lp + v;
-        return stage.highPass ? x - lp : lp;
-    }
+        return onePoleStep (state.s1, stage.onePoleGain, stage.highPass, x);
 
-    const auto d = x - state.s2;
-    const auto bp = stage.a1 * state.s1 + stage.a2 * d;
-    const auto lp = state.s2 + stage.a2 * state.s1 + stage.a3 * d;
-    state.s1 = 2.0 * bp - state.s1;
-    state.s2 = 2.0 * lp - state.s2;
-    return stage.m0 * x + stage.m1 * bp + stage.m2 * lp;
+    return twoPoleStep (state.s1, state.s2, stage, x);
 }
 
 // states holds at least cascade.numStages elements, element i belonging to stage i.

@@ -2,6 +2,7 @@
 
 #include "BandFilter.h"
 #include "BandSnapshot.h"
+#include "Memo.h"
 
 #include <array>
 
@@ -19,4 +20,16 @@ struct BandState
     float dynamicGainDb = 0.0f;
     float mix = 0.0f;           // on/off cross-fade amount, 0..1
     bool initialised = false;   // smoothed has been set from target since the last prepare
+
+    // Per-sub-block results kept for the next sub-block.
+    struct Memos
+    {
+        Memo<float, float, float> freqSmoothing;     // (smoothed, target) -> next smoothed
+        Memo<float, float, float> qSmoothing;
+        Memo<double, double, double> warp;           // (frequency, rate) -> tan (pi f / fs)
+        Memo<double, float, double> attack;          // (ms, rate) -> envelope coefficient
+        Memo<double, float, double> release;
+        Memo<FilterCascade, int, int, float, float, double> cascade; // (type, slope, q, gain, g)
+    };
+    Memos memos;
 };

@@ -1,5 +1,7 @@
 #include "WellenbildmeisterProcessor.h"
 
+#include "CascadeRunner.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,6 @@ constexpr double envelopeFloor = 1e-7;
 constexpr float gainComputerSlope = 0.75f;
 constexpr double outputGainRampSeconds = 0.02;
 constexpr float peakDecay = 0.9f;
-constexpr double pi = 3.141592653589793;
 
 bool hasGain (int type) noexcept
 {
@@ -34,10 +35,14 @@ float smoothLogarithmic (float current, float target) noexcept
 
 // The side-chain filter: band-pass around a bell, low-pass under a low shelf, high-pass
 // over a high shelf.
-SvfStage makeDetectorStage (const BandSnapshot& p, double sampleRate) noexcept
+double detectorFrequency (float freq, double sampleRate) noexcept
 {
-    const auto fd = std::clamp ((double) p.freq, detectorLowestFrequency, detectorHighestFrequencyRatio * sampleRate);
-    const auto g = std::tan (pi * fd / sampleRate);
+    return std::clamp ((double) freq, detectorLowestFrequency, detectorHighestFrequencyRatio * sampleRate);
+}
+
+// g is the warped detector frequency, tan (pi fd / fs).
+SvfStage makeDetectorStage (const BandSnapshot& p, double g) noexcept
+{
     const auto k = p.type == (int) FilterType::bell ? 1.0 / std::clamp ((double) p.q, detectorMinimumQ, detectorMaximumQ)
                                                     : shelfDetectorDamping;
     SvfStage stage;
@@ -74,143 +79,318 @@ double timeCoefficient (float milliseconds, double sampleRate) noexcept
     return std::exp (-1.0 / ((double) milliseconds * 0.001 * sampleRate));
 }
 
-// Runs the detector over one sub-block of the band's input and returns the level in dB.
-float detectLevelDb (BandState& band, const BandSnapshot& p, float* const* channels, int numChannels,
-                     int start, int length) noexcept
+// The side-chain detector of one sub-block: its stage, its envelope coefficients and where
+// its input comes from.
+struct DetectorJob
 {
-    const auto stage = makeDetectorStage (p, band.sampleRate);
-    const auto attack = timeCoefficient (std::max (p.attack, attackFloorMs), band.sampleRate);
-    const auto release = timeCoefficient (std::max (p.release, releaseFloorMs), band.sampleRate);
+    SvfStage stage;
+    double attack = 0.0;
+    double release = 0.0;
+    const float* left = nullptr;  // channel 0 from the sub-block's start
+    const float* right = nullptr; // channel 1, or channel 0 again on a one-channel buffer
+    int place = 0;
+    bool stereoInputs = false;    // "Stereo" on two channels: two detector inputs
+    int length = 0;               // 0: no detection in this sub-block
+};
 
-    const auto* left = channels[0] + start;
-    const auto* right = (numChannels > 1 ? channels[1] : channels[0]) + start;
-    auto& first = band.detectorState[0];
-    auto& second = band.detectorState[1];
-    auto envelope = band.envelope;
+// One sub-block of filtering: the cascade, the placed channels and the cross-fade.
+struct FilterJob
+{
+    const FilterCascade* cascade = nullptr;
+    float* left = nullptr;
+    float* right = nullptr;       // null on a one-channel buffer
+    int place = 0;
+    float oldMix = 0.0f;
+    float newMix = 0.0f;
+    int length = 0;               // 0: nothing filtered in this sub-block
+};
 
+// Runs two per-sample steps side by side, so that the detector of the next sub-block and
+// the filter of this one, which do not depend on each other, overlap in the processor.
+template <typename FilterStep, typename DetectorStep>
+void runTogether (int filterLength, FilterStep&& filterStep, int detectorLength, DetectorStep&& detectorStep) noexcept
+{
+    const auto both = std::min (filterLength, detectorLength);
+    for (int i = 0; i < both; ++i)
+    {
+        detectorStep (i);
+        filterStep (i);
+    }
+    for (int i = both; i < detectorLength; ++i)
+        detectorStep (i);
+    for (int i = both; i < filterLength; ++i)
+        filterStep (i);
+}
+
+// Calls then (step) with the per-sample detector step of the job; the step reads the band's
+// input, runs the detector stage and follows the envelope.
+// Flattened, like withFilterOfShape, so that the filter memory stays in registers over the
+// sub-block instead of travelling through memory on every sample.
+template <typename Then>
+[[gnu::flatten]] void withDetector (const DetectorJob& job, BandState& band, double& envelope, Then&& then) noexcept
+{
+    const auto attack = job.attack;
+    const auto release = job.release;
     const auto follow = [&envelope, attack, release] (double y)
     {
         envelope = y + (envelope - y) * (y > envelope ? attack : release);
     };
 
-    switch (p.place)
+    const auto* left = job.left;
+    const auto* right = job.right;
+    auto* firstState = &band.detectorState[0];
+    auto* secondState = &band.detectorState[1];
+
+    if (job.length == 0)
     {
-        case (int) BandPlace::stereo:
-            if (numChannels > 1)
-            {
-                for (int i = 0; i < length; ++i)
-                {
-                    const auto yL = std::abs (processSvfStage (first, stage, (double) left[i]));
-                    const auto yR = std::abs (processSvfStage (second, stage, (double) right[i]));
-                    follow (std::max (yL, yR));
-                }
-                break;
-            }
-            [[fallthrough]];
-        case (int) BandPlace::left:
-            for (int i = 0; i < length; ++i)
-                follow (std::abs (processSvfStage (first, stage, (double) left[i])));
-            break;
-        case (int) BandPlace::right:
-            for (int i = 0; i < length; ++i)
-                follow (std::abs (processSvfStage (first, stage, (double) right[i])));
-            break;
-        case (int) BandPlace::mid:
-            for (int i = 0; i < length; ++i)
-                follow (std::abs (processSvfStage (first, stage, (double) ((left[i] + right[i]) * 0.5f))));
-            break;
-        case (int) BandPlace::side:
-        default:
-            for (int i = 0; i < length; ++i)
-                follow (std::abs (processSvfStage (first, stage, (double) ((left[i] - right[i]) * 0.5f))));
-            break;
+        then ([] (int) {});
+        return;
     }
 
-    band.envelope = envelope;
-    return (float) (20.0 * std::log10 (std::max (envelope, envelopeFloor)));
+    if (job.stereoInputs)
+    {
+        CascadeRunner<1, false, StereoSample> detector (&job.stage, firstState, secondState);
+        then ([&] (int i)
+              {
+                  const auto y = detector.process (StereoSample { (double) left[i], (double) right[i] });
+                  follow (std::max (std::abs (y[0]), std::abs (y[1])));
+              });
+        return;
+    }
+
+    CascadeRunner<1, false, double> detector (&job.stage, firstState, firstState);
+    const auto single = [&] (auto input) { then ([&] (int i) { follow (std::abs (detector.process ((double) input (i)))); }); };
+
+    switch (job.place)
+    {
+        case (int) BandPlace::stereo:
+        case (int) BandPlace::left:  single ([left] (int i) { return left[i]; }); break;
+        case (int) BandPlace::right: single ([right] (int i) { return right[i]; }); break;
+        case (int) BandPlace::mid:   single ([left, right] (int i) { return (left[i] + right[i]) * 0.5f; }); break;
+        case (int) BandPlace::side:
+        default:                     single ([left, right] (int i) { return (left[i] - right[i]) * 0.5f; }); break;
+    }
 }
 
-// Filters the placed channels of one sub-block and blends the result in with weights
-// that move from oldMix to newMix, reaching newMix on the last sample.
-void filterSubBlock (BandState& band, const FilterCascade& cascade, int place, float* const* channels,
-                     int numChannels, int start, int length, float oldMix, float newMix) noexcept
+// Calls then (step) with the per-sample filter step of the job for a cascade of NumStages
+// stages. The step filters the placed channels and blends the result in with weights that
+// move from oldMix to newMix, reaching newMix on the last sample.
+template <int NumStages, bool OnePoleFirst, typename Then>
+[[gnu::flatten]] void withFilterOfShape (const FilterJob& job, BandState& band, Then&& then) noexcept
 {
-    auto* left = channels[0] + start;
-    auto* right = numChannels > 1 ? channels[1] + start : nullptr;
+    if (job.length == 0)
+    {
+        then ([] (int) {});
+        return;
+    }
+
+    const auto* stages = job.cascade->stages.data();
     auto* slot0 = band.filterState[0].data();
     auto* slot1 = band.filterState[1].data();
-    const auto step = newMix - oldMix;
+    auto* left = job.left;
+    auto* right = job.right;
+    const auto oldMix = job.oldMix;
+    const auto step = job.newMix - job.oldMix;
+    const auto length = job.length;
 
     const auto weight = [oldMix, step, length] (int i) { return oldMix + (float) (i + 1) * step / (float) length; };
-
     const auto blend = [] (float* sample, double x, double y, float w) { *sample = (float) (x + (y - x) * (double) w); };
+
+    using Mono = CascadeRunner<NumStages, OnePoleFirst, double>;
+    using Stereo = CascadeRunner<NumStages, OnePoleFirst, StereoSample>;
 
     if (right == nullptr)
     {
         // One channel: Stereo, Links and Mid filter it, Rechts and Side leave it alone.
-        if (place == (int) BandPlace::right || place == (int) BandPlace::side)
-            return;
-
-        for (int i = 0; i < length; ++i)
+        if (job.place == (int) BandPlace::right || job.place == (int) BandPlace::side)
         {
-            const auto x = (double) left[i];
-            blend (left + i, x, processCascade (cascade, slot0, x), weight (i));
+            then ([] (int) {});
+            return;
         }
+
+        Mono filter (stages, slot0, slot0);
+        then ([&] (int i)
+              {
+                  const auto x = (double) left[i];
+                  blend (left + i, x, filter.process (x), weight (i));
+              });
         return;
     }
 
-    switch (place)
+    switch (job.place)
     {
         case (int) BandPlace::stereo:
-            for (int i = 0; i < length; ++i)
-            {
-                const auto xL = (double) left[i];
-                const auto xR = (double) right[i];
-                const auto w = weight (i);
-                blend (left + i, xL, processCascade (cascade, slot0, xL), w);
-                blend (right + i, xR, processCascade (cascade, slot1, xR), w);
-            }
+        {
+            Stereo filter (stages, slot0, slot1);
+            then ([&] (int i)
+                  {
+                      const auto xL = (double) left[i];
+                      const auto xR = (double) right[i];
+                      const auto y = filter.process (StereoSample { xL, xR });
+                      const auto w = weight (i);
+                      blend (left + i, xL, y[0], w);
+                      blend (right + i, xR, y[1], w);
+                  });
             break;
+        }
         case (int) BandPlace::left:
-            for (int i = 0; i < length; ++i)
-            {
-                const auto xL = (double) left[i];
-                blend (left + i, xL, processCascade (cascade, slot0, xL), weight (i));
-            }
+        {
+            Mono filter (stages, slot0, slot0);
+            then ([&] (int i)
+                  {
+                      const auto xL = (double) left[i];
+                      blend (left + i, xL, filter.process (xL), weight (i));
+                  });
             break;
+        }
         case (int) BandPlace::right:
-            for (int i = 0; i < length; ++i)
-            {
-                const auto xR = (double) right[i];
-                blend (right + i, xR, processCascade (cascade, slot1, xR), weight (i));
-            }
+        {
+            Mono filter (stages, slot1, slot1);
+            then ([&] (int i)
+                  {
+                      const auto xR = (double) right[i];
+                      blend (right + i, xR, filter.process (xR), weight (i));
+                  });
             break;
+        }
         case (int) BandPlace::mid:
-            for (int i = 0; i < length; ++i)
-            {
-                const auto xL = (double) left[i];
-                const auto xR = (double) right[i];
-                const auto side = (xL - xR) * 0.5;
-                const auto mid = processCascade (cascade, slot0, (xL + xR) * 0.5);
-                const auto w = weight (i);
-                blend (left + i, xL, mid + side, w);
-                blend (right + i, xR, mid - side, w);
-            }
+        {
+            Mono filter (stages, slot0, slot0);
+            then ([&] (int i)
+                  {
+                      const auto xL = (double) left[i];
+                      const auto xR = (double) right[i];
+                      const auto side = (xL - xR) * 0.5;
+                      const auto mid = filter.process ((xL + xR) * 0.5);
+                      const auto w = weight (i);
+                      blend (left + i, xL, mid + side, w);
+                      blend (right + i, xR, mid - side, w);
+                  });
             break;
+        }
         case (int) BandPlace::side:
         default:
-            for (int i = 0; i < length; ++i)
-            {
-                const auto xL = (double) left[i];
-                const auto xR = (double) right[i];
-                const auto mid = (xL + xR) * 0.5;
-                const auto side = processCascade (cascade, slot0, (xL - xR) * 0.5);
-                const auto w = weight (i);
-                blend (left + i, xL, mid + side, w);
-                blend (right + i, xR, mid - side, w);
-            }
+        {
+            Mono filter (stages, slot0, slot0);
+            then ([&] (int i)
+                  {
+                      const auto xL = (double) left[i];
+                      const auto xR = (double) right[i];
+                      const auto mid = (xL + xR) * 0.5;
+                      const auto side = filter.process ((xL - xR) * 0.5);
+                      const auto w = weight (i);
+                      blend (left + i, xL, mid + side, w);
+                      blend (right + i, xR, mid - side, w);
+                  });
             break;
+        }
     }
+}
+
+// Picks the filter step for the cascade's shape: the designs give one or two stages with a
+// one-pole section first (odd cut orders), or one to four two-pole stages.
+template <typename Then>
+void withFilter (const FilterJob& job, BandState& band, Then&& then) noexcept
+{
+    if (job.length == 0)
+    {
+        then ([] (int) {});
+        return;
+    }
+
+    const auto& cascade = *job.cascade;
+    const auto onePoleFirst = cascade.numStages > 0 && cascade.stages[0].onePole;
+
+    switch (cascade.numStages)
+    {
+        case 1:
+            if (onePoleFirst)
+                withFilterOfShape<1, true> (job, band, then);
+            else
+                withFilterOfShape<1, false> (job, band, then);
+            break;
+        case 2:
+            if (onePoleFirst)
+                withFilterOfShape<2, true> (job, band, then);
+            else
+                withFilterOfShape<2, false> (job, band, then);
+            break;
+        case 3: withFilterOfShape<3, false> (job, band, then); break;
+        case 4: withFilterOfShape<4, false> (job, band, then); break;
+        default: withFilterOfShape<0, false> (job, band, then); break;
+    }
+}
+// Runs the detector job of the next sub-block beside the filter job of this one.
+void runJobs (BandState& band, const DetectorJob& detectorJob, const FilterJob& filterJob) noexcept
+{
+    if (detectorJob.length == 0)
+    {
+        withFilter (filterJob, band, [&] (auto&& filterStep) { runTogether (filterJob.length, filterStep, 0, [] (int) {}); });
+        return;
+    }
+
+    auto envelope = band.envelope;
+    withDetector (detectorJob, band, envelope, [&] (auto&& detectorStep)
+                  {
+                      // Only bells and shelves are dynamic, and they are one two-pole stage.
+                      withFilterOfShape<1, false> (filterJob, band, [&] (auto&& filterStep)
+                                                   { runTogether (filterJob.length, filterStep, detectorJob.length, detectorStep); });
+                  });
+    band.envelope = envelope;
+}
+
+// Moves the smoothed parameters one sub-block towards the target.
+void smoothTowardsTarget (BandState& band) noexcept
+{
+    auto& t = band.target;
+    auto& p = band.smoothed;
+    auto& memos = band.memos;
+    p.freq = memos.freqSmoothing.get ([&] { return smoothLogarithmic (p.freq, t.freq); }, p.freq, t.freq);
+    p.gain = p.gain + smoothingFactor * (t.gain - p.gain);
+    p.q = memos.qSmoothing.get ([&] { return smoothLogarithmic (p.q, t.q); }, p.q, t.q);
+    p.type = t.type;
+    p.slope = t.slope;
+    p.range = t.range;
+    p.thresh = t.thresh;
+    p.attack = t.attack;
+    p.release = t.release;
+
+    if (p.place != t.place)
+    {
+        band.filterState = {};
+        p.place = t.place;
+    }
+}
+
+bool isDynamic (const BandSnapshot& p) noexcept
+{
+    return hasGain (p.type) && std::abs (p.range) >= dynamicsThresholdDb;
+}
+
+DetectorJob makeDetectorJob (BandState& band, float* const* channels, int numChannels, int start, int length) noexcept
+{
+    const auto& p = band.smoothed;
+    const auto fs = band.sampleRate;
+    auto& memos = band.memos;
+    const auto fd = detectorFrequency (p.freq, fs);
+    const auto attackMs = std::max (p.attack, attackFloorMs);
+    const auto releaseMs = std::max (p.release, releaseFloorMs);
+
+    DetectorJob job;
+    job.stage = makeDetectorStage (p, memos.warp.get ([fd, fs] { return warpFrequency (fd, fs); }, fd, fs));
+    job.attack = memos.attack.get ([attackMs, fs] { return timeCoefficient (attackMs, fs); }, attackMs, fs);
+    job.release = memos.release.get ([releaseMs, fs] { return timeCoefficient (releaseMs, fs); }, releaseMs, fs);
+    job.left = channels[0] + start;
+    job.right = (numChannels > 1 ? channels[1] : channels[0]) + start;
+    job.place = p.place;
+    job.stereoInputs = p.place == (int) BandPlace::stereo && numChannels > 1;
+    job.length = length;
+    return job;
+}
+
+float envelopeLevelDb (double envelope) noexcept
+{
+    return (float) (20.0 * std::log10 (std::max (envelope, envelopeFloor)));
 }
 } // namespace
 
@@ -302,29 +482,30 @@ void WellenbildmeisterProcessor::processBand (BandState& band, int bandIndex, fl
     }
     else
     {
-        for (int start = 0; start < numSamples; start += subBlockSize)
+        // Each sub-block's detector runs together with the previous sub-block's filter: the
+        // detector reads only the band's input, and the filter needs the detector's level of
+        // its own sub-block, so the detector stays one sub-block ahead.
+        const auto numSubBlocks = (numSamples + subBlockSize - 1) / subBlockSize;
+        auto& memos = band.memos;
+        const auto fs = band.sampleRate;
+
+        smoothTowardsTarget (band);
+        const auto dynamic = isDynamic (p); // type and range hold for the whole block
+        float levelDb = 0.0f;
+
+        if (dynamic)
         {
+            runJobs (band, makeDetectorJob (band, channels, numChannels, 0, std::min (subBlockSize, numSamples)), {});
+            levelDb = envelopeLevelDb (band.envelope);
+        }
+
+        for (int k = 0; k < numSubBlocks; ++k)
+        {
+            const auto start = k * subBlockSize;
             const auto length = std::min (subBlockSize, numSamples - start);
 
-            p.freq = smoothLogarithmic (p.freq, t.freq);
-            p.gain = p.gain + smoothingFactor * (t.gain - p.gain);
-            p.q = smoothLogarithmic (p.q, t.q);
-            p.type = t.type;
-            p.slope = t.slope;
-            p.range = t.range;
-            p.thresh = t.thresh;
-            p.attack = t.attack;
-            p.release = t.release;
-
-            if (p.place != t.place)
+            if (dynamic)
             {
-                band.filterState = {};
-                p.place = t.place;
-            }
-
-            if (hasGain (p.type) && std::abs (p.range) >= dynamicsThresholdDb)
-            {
-                const auto levelDb = detectLevelDb (band, p, channels, numChannels, start, length);
                 const auto over = std::max (levelDb - p.thresh, 0.0f);
                 const auto amount = std::min (gainComputerSlope * over, std::abs (p.range));
                 band.dynamicGainDb = p.range < 0.0f ? -amount : amount;
@@ -335,20 +516,40 @@ void WellenbildmeisterProcessor::processBand (BandState& band, int bandIndex, fl
             }
 
             const auto gainDb = hasGain (p.type) ? p.gain + band.dynamicGainDb : p.gain;
-            const auto cascade = designBandFilter (p, gainDb, band.sampleRate);
+            const auto f = designFrequency (p.freq, fs);
+            const auto g = memos.warp.get ([f, fs] { return warpFrequency (f, fs); }, f, fs);
+            const auto cascade = memos.cascade.get ([&] { return designBandFilterWarped (p, gainDb, g); },
+                                                    p.type, p.slope, p.q, gainDb, g);
 
             const auto oldMix = band.mix;
             const auto newMix = t.active ? std::min (oldMix + crossFadeStep, 1.0f) : std::max (oldMix - crossFadeStep, 0.0f);
             band.mix = newMix;
 
+            FilterJob filterJob;
             if (newMix <= 0.0f && oldMix <= 0.0f)
             {
                 p.active = false;
-                continue;
+            }
+            else
+            {
+                p.active = true;
+                filterJob = { &cascade, channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr,
+                              p.place, oldMix, newMix, length };
             }
 
-            p.active = true;
-            filterSubBlock (band, cascade, p.place, channels, numChannels, start, length, oldMix, newMix);
+            DetectorJob detectorJob;
+            const auto nextStart = start + subBlockSize;
+            if (nextStart < numSamples)
+            {
+                smoothTowardsTarget (band);
+                if (dynamic)
+                    detectorJob = makeDetectorJob (band, channels, numChannels, nextStart, std::min (subBlockSize, numSamples - nextStart));
+            }
+
+            runJobs (band, detectorJob, filterJob);
+
+            if (detectorJob.length > 0)
+                levelDb = envelopeLevelDb (band.envelope);
         }
     }
 

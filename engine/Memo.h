@@ -1,0 +1,29 @@
+#pragma once
+
+#include <tuple>
+
+// Remembers the last result of a pure computation together with its inputs, and hands it
+// back while the inputs stay the same. Parameters that have settled then cost nothing per
+// sub-block, and the result is bit for bit what the computation gives.
+template <typename Result, typename... Inputs>
+class Memo
+{
+public:
+    template <typename Compute>
+    const Result& get (Compute&& compute, Inputs... inputs)
+    {
+        const std::tuple<Inputs...> key { inputs... };
+        if (! valid || ! (key == lastInputs))
+        {
+            lastResult = compute();
+            lastInputs = key;
+            valid = true;
+        }
+        return lastResult;
+    }
+
+private:
+    std::tuple<Inputs...> lastInputs {};
+    Result lastResult {};
+    bool valid = false;
+};
