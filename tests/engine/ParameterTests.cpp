@@ -1,0 +1,318 @@
+#include "WellenbildmeisterProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+struct Field
+{
+    const char* id;
+    const char* name;
+};
+
+// The band fields in host order, with their German display names.
+const std::vector<Field> bandFields {
+    { "used", "vorhanden" }, { "on", "aktiv" },          { "type", "Typ" },       { "freq", "Frequenz" },
+    { "gain", "Gain" },      { "q", "Q" },               { "slope", "Steilheit" }, { "range", "Dynamik" },
+    { "thresh", "Schwelle" }, { "attack", "Attack" },    { "release", "Release" }, { "place", "Kanal" },
+};
+
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+
+class ParameterTable : public ::testing::Test
+{
+protected:
+    juce::AudioProcessorParameterWithID& parameter (const juce::String& id)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        if (p == nullptr)
+            throw std::runtime_error (("no parameter " + id).toStdString());
+        return *p;
+    }
+
+    // Global IDs as they are, band field names expanded for every band.
+    std::vector<juce::String> idsFor (const juce::String& idOrField) const
+    {
+        if (idOrField == "output" || idOrField == "analyzer" || idOrField == "scale")
+            return { idOrField };
+
+        std::vector<juce::String> ids;
+        for (int band = 1; band <= 8; ++band)
+            ids.push_back ("b" + juce::String (band) + "_" + idOrField);
+        return ids;
+    }
+
+    WellenbildmeisterProcessor processor;
+};
+
+TEST_F (ParameterTable, HostOrderIdsAndNames)
+{
+    std::vector<Field> expected { { "output", "Ausgang" }, { "analyzer", "Analyzer" }, { "scale", "Skala" } };
+    std::vector<juce::String> ids, names;
+    for (const auto& e : expected)
+    {
+        ids.push_back (e.id);
+        names.push_back (e.name);
+    }
+    for (int band = 1; band <= 8; ++band)
+        for (const auto& field : bandFields)
+        {
+            ids.push_back ("b" + juce::String (band) + "_" + field.id);
+            names.push_back ("Band " + juce::String (band) + " " + field.name);
+        }
+
+    const auto& parameters = processor.getParameters();
+    ASSERT_EQ (parameters.size(), 99);
+    ASSERT_EQ (ids.size(), 99u);
+
+    for (int index = 0; index < 99; ++index)
+    {
+        SCOPED_TRACE ("index " + std::to_string (index));
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[index]);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->paramID, ids[(size_t) index]);
+        EXPECT_EQ (withId->getName (100), names[(size_t) index]);
+        EXPECT_EQ (withId->getParameterIndex(), index);
+        EXPECT_EQ (withId->getVersionHint(), 1);
+        EXPECT_EQ (processor.apvts.getParameter (ids[(size_t) index]), withId);
+    }
+
+    // A few positions hosts rely on, spelled out.
+    EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[3])->paramID, "b1_used");
+    EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[14])->paramID, "b1_place");
+    EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[30])->getName (100), "Band 3 Frequenz");
+    EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[98])->paramID, "b8_place");
+}
+
+TEST_F (ParameterTable, BandParamIdBuildsTheIdsOfEveryBand)
+{
+    for (int b = 0; b < 8; ++b)
+        for (const auto& field : bandFields)
+        {
+            const auto id = bandParamId (b, field.id);
+            SCOPED_TRACE (id.toStdString());
+            EXPECT_EQ (id, "b" + juce::String (b + 1) + "_" + field.id);
+            EXPECT_NE (processor.apvts.getParameter (id), nullptr);
+        }
+
+    for (int outside : { -1, 8, 9, 100 })
+    {
+        const auto id = bandParamId (outside, "freq");
+        SCOPED_TRACE (id.toStdString());
+        EXPECT_EQ (id, "b" + juce::String (outside + 1) + "_freq");
+        EXPECT_EQ (processor.apvts.getParameter (id), nullptr);
+        EXPECT_EQ (processor.apvts.getRawParameterValue (id), nullptr);
+    }
+}
+
+TEST_F (ParameterTable, GroupsHoldEachBandsTwelveParameters)
+{
+    const auto& root = processor.getParameterTree();
+    const auto& parameters = processor.getParameters();
+
+    std::vector<const juce::AudioProcessorParameterGroup::AudioProcessorParameterNode*> nodes (root.begin(), root.end());
+    ASSERT_EQ (nodes.size(), 11u);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (nodes[(size_t) i]->getParameter(), parameters[i]) << "global parameter " << i << " sits outside every group";
+
+    for (int b = 0; b < 8; ++b)
+    {
+        const auto number = juce::String (b + 1);
+        SCOPED_TRACE ("band " + number.toStdString());
+        const auto* group = nodes[(size_t) (3 + b)]->getGroup();
+        ASSERT_NE (group, nullptr);
+        EXPECT_EQ (group->getID(), "band" + number);
+        EXPECT_EQ (group->getName(), "Band " + number);
+        EXPECT_EQ (group->getSeparator(), " | ");
+        EXPECT_TRUE (group->getSubgroups (false).isEmpty());
+
+        const auto children = group->getParameters (false);
+        ASSERT_EQ (children.size(), 12);
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ (children[k], parameters[3 + 12 * b + k]) << "field " << k;
+    }
+}
+
+TEST_F (ParameterTable, FloatRangesStepsSkewsDefaultsAndTexts)
+{
+    struct Case
+    {
+        const char* idOrField;
+        float min, max, step, skew, centre; // centre: plain value at normalised 0.5
+        float defaultValue;                 // NaN: per band, from defaultBandFrequencies
+        float sampleValue;
+        const char* sampleText;
+    };
+    const auto perBand = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] {
+        { "output", -24.0f, 24.0f, 0.1f, 1.0f, 0.0f, 0.0f, 3.0f, "+3.0 dB" },
+        { "freq", 10.0f, 30000.0f, 0.0f, 0.2032145f, 1000.0f, perBand, 2500.0f, "2.50 kHz" },
+        { "gain", -30.0f, 30.0f, 0.01f, 1.0f, 0.0f, 0.0f, -24.0f, "-24.0 dB" },
+        { "q", 0.1f, 30.0f, 0.0f, 0.1978601f, 1.0f, 0.707f, 0.707f, "0.71" },
+        { "range", -30.0f, 30.0f, 0.01f, 1.0f, 0.0f, 0.0f, 12.0f, "+12.0 dB" },
+        { "thresh", -80.0f, 0.0f, 0.1f, 1.0f, -40.0f, -24.0f, -24.0f, "-24.0 dB" },
+        { "attack", 0.1f, 200.0f, 0.0f, 0.2306429f, 10.0f, 10.0f, 0.1f, "0.1 ms" },
+        { "release", 5.0f, 2000.0f, 0.0f, 0.2643919f, 150.0f, 120.0f, 120.0f, "120 ms" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto ids = idsFor (c.idOrField);
+        for (size_t b = 0; b < ids.size(); ++b)
+        {
+            SCOPED_TRACE (ids[b].toStdString());
+            auto& base = parameter (ids[b]);
+            auto* p = dynamic_cast<juce::AudioParameterFloat*> (&base);
+            ASSERT_NE (p, nullptr);
+            const auto& range = p->getNormalisableRange();
+            EXPECT_EQ (range.start, c.min);
+            EXPECT_EQ (range.end, c.max);
+            EXPECT_EQ (range.interval, c.step);
+            EXPECT_NEAR (range.skew, c.skew, 1.0e-6f);
+            EXPECT_FALSE (range.symmetricSkew);
+            EXPECT_NEAR (p->convertFrom0to1 (0.5f), c.centre, 1.0e-4f * (c.max - c.min));
+
+            const auto expectedDefault = std::isnan (c.defaultValue) ? defaultBandFrequencies[b] : c.defaultValue;
+            EXPECT_NEAR (p->convertFrom0to1 (base.getDefaultValue()), expectedDefault, 1.0e-5f * (c.max - c.min));
+            EXPECT_NEAR (processor.apvts.getRawParameterValue (ids[b])->load(), expectedDefault, 1.0e-5f * (c.max - c.min));
+
+            // The text a host shows, asked for with a short maximum length.
+            EXPECT_EQ (base.getText (p->convertTo0to1 (c.sampleValue), 4), c.sampleText);
+        }
+    }
+
+    // The default release lies below the middle of its knob.
+    EXPECT_LT (parameter ("b1_release").getDefaultValue(), 0.5f);
+}
+
+TEST_F (ParameterTable, ChoiceAndBoolTextsAndDefaults)
+{
+    struct Case
+    {
+        const char* idOrField;
+        std::vector<juce::String> choices;
+        int defaultIndex;
+        float defaultNormalised;
+    };
+    const Case cases[] {
+        { "analyzer", { "Aus", "Pre", "Post", "Beide" }, 3, 1.0f },
+        { "scale", { utf8 ("\xc2\xb1" "6 dB"), utf8 ("\xc2\xb1" "12 dB"), utf8 ("\xc2\xb1" "24 dB"), utf8 ("\xc2\xb1" "30 dB") }, 1, 1.0f / 3.0f },
+        { "type", { "Glocke", "Low Shelf", "High Shelf", "Low Cut", "High Cut", "Notch", "Bandpass" }, 0, 0.0f },
+        { "slope", { "6 dB/Okt", "12 dB/Okt", "18 dB/Okt", "24 dB/Okt", "36 dB/Okt", "48 dB/Okt" }, 3, 0.6f },
+        { "place", { "Stereo", "Links", "Rechts", "Mid", "Side" }, 0, 0.0f },
+    };
+
+    for (const auto& c : cases)
+        for (const auto& id : idsFor (c.idOrField))
+        {
+            SCOPED_TRACE (id.toStdString());
+            auto& base = parameter (id);
+            auto* p = dynamic_cast<juce::AudioParameterChoice*> (&base);
+            ASSERT_NE (p, nullptr);
+            ASSERT_EQ (p->choices.size(), (int) c.choices.size());
+            for (int i = 0; i < p->choices.size(); ++i)
+            {
+                EXPECT_EQ (p->choices[i], c.choices[(size_t) i]);
+                EXPECT_EQ (base.getText (p->convertTo0to1 ((float) i), 4), c.choices[(size_t) i]);
+            }
+            EXPECT_EQ (p->getIndex(), c.defaultIndex);
+            EXPECT_NEAR (base.getDefaultValue(), c.defaultNormalised, 1.0e-6f);
+            EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), (float) c.defaultIndex);
+        }
+
+    // The plus-minus sign is one character, U+00B1, not two Latin-1 bytes.
+    const auto& scaleChoices = dynamic_cast<juce::AudioParameterChoice&> (parameter ("scale")).choices;
+    EXPECT_EQ (scaleChoices[0].length(), 5);
+    EXPECT_EQ (scaleChoices[0][0], (juce::juce_wchar) 0x00b1);
+
+    for (const auto& [field, defaultOn] : { std::pair { "used", false }, std::pair { "on", true } })
+        for (const auto& id : idsFor (field))
+        {
+            SCOPED_TRACE (id.toStdString());
+            auto& base = parameter (id);
+            ASSERT_NE (dynamic_cast<juce::AudioParameterBool*> (&base), nullptr);
+            EXPECT_EQ (base.getDefaultValue(), defaultOn ? 1.0f : 0.0f);
+            EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), defaultOn ? 1.0f : 0.0f);
+        }
+}
+
+TEST_F (ParameterTable, AttributesAndAutomation)
+{
+    int automatable = 0;
+    for (auto* p : processor.getParameters())
+    {
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p);
+        SCOPED_TRACE (withId->paramID.toStdString());
+        const auto hostOnly = withId->paramID == "analyzer" || withId->paramID == "scale";
+        EXPECT_EQ (p->isAutomatable(), ! hostOnly);
+        automatable += p->isAutomatable() ? 1 : 0;
+        EXPECT_EQ (p->getLabel(), juce::String());
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_FALSE (p->isMetaParameter());
+        EXPECT_FALSE (p->isOrientationInverted());
+    }
+    EXPECT_EQ (automatable, 97);
+}
+
+TEST (ValueTexts, BoundaryCases)
+{
+    using ToText = juce::String (*) (float, int);
+    struct Case
+    {
+        const char* function;
+        ToText toText;
+        float value;
+        const char* expected;
+    };
+    const Case cases[] {
+        { "hz", hzValueToText, 60.0f, "60 Hz" },
+        { "hz", hzValueToText, 999.4f, "999 Hz" },
+        { "hz", hzValueToText, 999.6f, "1000 Hz" },
+        { "hz", hzValueToText, 1000.0f, "1.00 kHz" },
+        { "hz", hzValueToText, 2500.0f, "2.50 kHz" },
+        { "hz", hzValueToText, 9999.0f, "10.00 kHz" },
+        { "hz", hzValueToText, 10000.0f, "10.0 kHz" },
+        { "hz", hzValueToText, 12000.0f, "12.0 kHz" },
+        { "hz", hzValueToText, 30000.0f, "30.0 kHz" },
+        { "db", dbValueToText, 0.05f, "+0.1 dB" },
+        { "db", dbValueToText, -0.05f, "-0.1 dB" },
+        { "db", dbValueToText, 0.04f, "0.0 dB" },
+        { "db", dbValueToText, -0.04f, "0.0 dB" },
+        { "db", dbValueToText, 0.0f, "0.0 dB" },
+        { "db", dbValueToText, -0.0f, "0.0 dB" },
+        { "db", dbValueToText, 3.0f, "+3.0 dB" },
+        { "db", dbValueToText, -24.0f, "-24.0 dB" },
+        { "db", dbValueToText, 24.0f, "+24.0 dB" },
+        { "db", dbValueToText, 30.0f, "+30.0 dB" },
+        { "db", dbValueToText, -80.0f, "-80.0 dB" },
+        { "ms", msValueToText, 0.1f, "0.1 ms" },
+        { "ms", msValueToText, 9.94f, "9.9 ms" },
+        { "ms", msValueToText, 9.96f, "10.0 ms" },
+        { "ms", msValueToText, 10.0f, "10 ms" },
+        { "ms", msValueToText, 120.0f, "120 ms" },
+        { "ms", msValueToText, 2000.0f, "2000 ms" },
+        { "q", qValueToText, 0.1f, "0.10" },
+        { "q", qValueToText, 0.707f, "0.71" },
+        { "q", qValueToText, 9.99f, "9.99" },
+        { "q", qValueToText, 10.0f, "10.0" },
+        { "q", qValueToText, 12.0f, "12.0" },
+        { "q", qValueToText, 30.0f, "30.0" },
+    };
+
+    for (const auto& c : cases)
+        for (int maximumLength : { 4, 1024 })
+        {
+            SCOPED_TRACE (std::string (c.function) + " " + std::to_string (c.value) + " max " + std::to_string (maximumLength));
+            EXPECT_EQ (c.toText (c.value, maximumLength), c.expected);
+        }
+}
+} // namespace
