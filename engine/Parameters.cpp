@@ -77,10 +77,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (std::make_unique<Choice> (makeId ("analyzer"), "Analyzer",
                                           juce::StringArray { "Aus", "Pre", "Post", "Beide" }, 3, notAutomatable));
     layout.add (std::make_unique<Choice> (makeId ("scale"), "Skala",
-                                          juce::StringArray { juce::CharPointer_UTF8 ("\xc2\xb1" "6 dB"),
-                                                              juce::CharPointer_UTF8 ("\xc2\xb1" "12 dB"),
-                                                              juce::CharPointer_UTF8 ("\xc2\xb1" "24 dB"),
-                                                              juce::CharPointer_UTF8 ("\xc2\xb1" "30 dB") },
+                                          juce::StringArray { juce::String::fromUTF8 ("\xc2\xb1" "6 dB"),
+                                                              juce::String::fromUTF8 ("\xc2\xb1" "12 dB"),
+                                                              juce::String::fromUTF8 ("\xc2\xb1" "24 dB"),
+                                                              juce::String::fromUTF8 ("\xc2\xb1" "30 dB") },
                                           1, notAutomatable));
 
     const juce::StringArray typeNames { "Glocke", "Low Shelf", "High Shelf", "Low Cut", "High Cut", "Notch", "Bandpass" };
