@@ -56,8 +56,8 @@ std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequ
 
 // Per-sample steps, inline because they run in the audio loop. Value is double, or a GCC
 // vector of doubles that runs one channel per lane with exactly the same arithmetic.
-template <typename Value>
-inline Value onePoleStep (Value& s1, double gain, bool highPass, Value x) noexcept
+template <typename Value, typename Gain>
+inline Value onePoleStep (Value& s1, Gain gain, bool highPass, Value x) noexcept
 {
     const Value v = (x - s1) * gain;
     const Value lp = s1 + v;
@@ -65,8 +65,9 @@ inline Value onePoleStep (Value& s1, double gain, bool highPass, Value x) noexce
     return highPass ? x - lp : lp;
 }
 
-template <typename Value>
-inline Value twoPoleStep (Value& s1, Value& s2, const SvfStage& stage, Value x) noexcept
+// Coefficients is an SvfStage, or anything with the same a1 .. m2 members (a per-lane copy).
+template <typename Value, typename Coefficients>
+inline Value twoPoleStep (Value& s1, Value& s2, const Coefficients& stage, Value x) noexcept
 {
     const Value d = x - s2;
     const Value bp = stage.a1 * s1 + stage.a2 * d;

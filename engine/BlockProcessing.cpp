@@ -3,6 +3,7 @@
 #include "CascadeRunner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -193,7 +194,11 @@ template <int NumStages, bool OnePoleFirst, typename Then>
     const auto step = job.newMix - job.oldMix;
     const auto length = job.length;
 
-    const auto weight = [oldMix, step, length] (int i) { return oldMix + (float) (i + 1) * step / (float) length; };
+    std::array<float, subBlockSize> weights;
+    for (int i = 0; i < length; ++i)
+        weights[(size_t) i] = oldMix + (float) (i + 1) * step / (float) length;
+
+    const auto weight = [&weights] (int i) { return weights[(size_t) i]; };
     const auto blend = [] (float* sample, double x, double y, float w) { *sample = (float) (x + (y - x) * (double) w); };
 
     using Mono = CascadeRunner<NumStages, OnePoleFirst, double>;
@@ -518,8 +523,8 @@ void WellenbildmeisterProcessor::processBand (BandState& band, int bandIndex, fl
             const auto gainDb = hasGain (p.type) ? p.gain + band.dynamicGainDb : p.gain;
             const auto f = designFrequency (p.freq, fs);
             const auto g = memos.warp.get ([f, fs] { return warpFrequency (f, fs); }, f, fs);
-            const auto cascade = memos.cascade.get ([&] { return designBandFilterWarped (p, gainDb, g); },
-                                                    p.type, p.slope, p.q, gainDb, g);
+            const auto& cascade = memos.cascade.get ([&] { return designBandFilterWarped (p, gainDb, g); },
+                                                     p.type, p.slope, p.q, gainDb, g);
 
             const auto oldMix = band.mix;
             const auto newMix = t.active ? std::min (oldMix + crossFadeStep, 1.0f) : std::max (oldMix - crossFadeStep, 0.0f);

@@ -16,13 +16,22 @@ template <int NumStages, bool OnePoleFirst, typename Value>
 class CascadeRunner
 {
 public:
-    CascadeRunner (const SvfStage* stagesToRun, SvfState* firstSlot, SvfState* secondSlot) noexcept
-        : stages (stagesToRun), first (firstSlot), second (secondSlot)
+    CascadeRunner (const SvfStage* stages, SvfState* firstSlot, SvfState* secondSlot) noexcept
+        : first (firstSlot), second (secondSlot)
     {
         for (int i = 0; i < NumStages; ++i)
         {
+            const auto& stage = stages[i];
+            coefficients[(size_t) i] = { pack (stage.a1, stage.a1), pack (stage.a2, stage.a2), pack (stage.a3, stage.a3),
+                                         pack (stage.m0, stage.m0), pack (stage.m1, stage.m1), pack (stage.m2, stage.m2) };
             s1[(size_t) i] = pack (first[i].s1, second[i].s1);
             s2[(size_t) i] = pack (first[i].s2, second[i].s2);
+        }
+
+        if constexpr (OnePoleFirst)
+        {
+            onePoleGain = pack (stages[0].onePoleGain, stages[0].onePoleGain);
+            highPass = stages[0].highPass;
         }
     }
 
@@ -40,11 +49,10 @@ public:
         auto y = x;
         for (int i = 0; i < NumStages; ++i)
         {
-            const auto& stage = stages[i];
             if (OnePoleFirst && i == 0)
-                y = onePoleStep (s1[0], stage.onePoleGain, stage.highPass, y);
+                y = onePoleStep (s1[0], onePoleGain, highPass, y);
             else
-                y = twoPoleStep (s1[(size_t) i], s2[(size_t) i], stage, y);
+                y = twoPoleStep (s1[(size_t) i], s2[(size_t) i], coefficients[(size_t) i], y);
         }
         return y;
     }
@@ -71,9 +79,17 @@ private:
         }
     }
 
-    const SvfStage* stages;
+    // The stage weights, repeated in every lane so that no sample has to spread them.
+    struct Coefficients
+    {
+        Value a1, a2, a3, m0, m1, m2;
+    };
+
     SvfState* first;
     SvfState* second;
+    std::array<Coefficients, (size_t) NumStages> coefficients {};
+    Value onePoleGain {};
+    bool highPass = false;
     std::array<Value, (size_t) NumStages> s1 {}, s2 {};
 
 public:
