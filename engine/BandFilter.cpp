@@ -66,11 +66,9 @@ void designCut (FilterCascade& cascade, bool lowCut, int slopeIndex, double g, d
 }
 } // namespace
 
-void FilterCascade::addStage (double g, double k, double m0, double m1, double m2) noexcept
+SvfStage makeTwoPoleStage (double g, double k, double m0, double m1, double m2) noexcept
 {
-    auto& stage = stages[(size_t) numStages++];
-    stage.onePole = false;
-    stage.highPass = false;
+    SvfStage stage;
     stage.g = g;
     stage.k = k;
     stage.m0 = m0;
@@ -79,7 +77,12 @@ void FilterCascade::addStage (double g, double k, double m0, double m1, double m
     stage.a1 = 1.0 / ((g + k) * g + 1.0);
     stage.a2 = g * stage.a1;
     stage.a3 = g * stage.a2;
-    stage.onePoleGain = 0.0;
+    return stage;
+}
+
+void FilterCascade::addStage (double g, double k, double m0, double m1, double m2) noexcept
+{
+    stages[(size_t) numStages++] = makeTwoPoleStage (g, k, m0, m1, m2);
 }
 
 double designFrequency (float freq, double sampleRate) noexcept

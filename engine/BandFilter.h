@@ -41,6 +41,9 @@ struct FilterCascade
     void addStage (double g, double k, double m0, double m1, double m2) noexcept;
 };
 
+// A two-pole stage with the given integrator gain, damping and output weights.
+SvfStage makeTwoPoleStage (double g, double k, double m0, double m1, double m2) noexcept;
+
 // Designs the band's cascade; gainDb replaces the snapshot's own gain. Pure and allocation-free.
 FilterCascade designBandFilter (const BandSnapshot& band, float gainDb, double sampleRate) noexcept;
 

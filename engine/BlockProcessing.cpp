@@ -34,45 +34,26 @@ float smoothLogarithmic (float current, float target) noexcept
     return std::exp (std::log (current) + smoothingFactor * (std::log (target) - std::log (current)));
 }
 
-// The side-chain filter: band-pass around a bell, low-pass under a low shelf, high-pass
-// over a high shelf.
 double detectorFrequency (float freq, double sampleRate) noexcept
 {
     return std::clamp ((double) freq, detectorLowestFrequency, detectorHighestFrequencyRatio * sampleRate);
 }
 
-// g is the warped detector frequency, tan (pi fd / fs).
+// The side-chain filter: band-pass with unit gain around a bell, low-pass under a low
+// shelf, high-pass over a high shelf. g is the warped detector frequency, tan (pi fd / fs).
 SvfStage makeDetectorStage (const BandSnapshot& p, double g) noexcept
 {
-    const auto k = p.type == (int) FilterType::bell ? 1.0 / std::clamp ((double) p.q, detectorMinimumQ, detectorMaximumQ)
-                                                    : shelfDetectorDamping;
-    SvfStage stage;
-    stage.g = g;
-    stage.k = k;
-
     if (p.type == (int) FilterType::bell)
     {
-        stage.m0 = 0.0;
-        stage.m1 = k;
-        stage.m2 = 0.0;
-    }
-    else if (p.type == (int) FilterType::lowShelf)
-    {
-        stage.m0 = 0.0;
-        stage.m1 = 0.0;
-        stage.m2 = 1.0;
-    }
-    else
-    {
-        stage.m0 = 1.0;
-        stage.m1 = -k;
-        stage.m2 = -1.0;
+        const auto k = 1.0 / std::clamp ((double) p.q, detectorMinimumQ, detectorMaximumQ);
+        return makeTwoPoleStage (g, k, 0.0, k, 0.0);
     }
 
-    stage.a1 = 1.0 / (1.0 + g * (g + k));
-    stage.a2 = g * stage.a1;
-    stage.a3 = g * stage.a2;
-    return stage;
+    const auto k = shelfDetectorDamping;
+    if (p.type == (int) FilterType::lowShelf)
+        return makeTwoPoleStage (g, k, 0.0, 0.0, 1.0);
+
+    return makeTwoPoleStage (g, k, 1.0, -k, -1.0);
 }
 
 double timeCoefficient (float milliseconds, double sampleRate) noexcept
