@@ -306,6 +306,7 @@ void withFilter (const FilterJob& job, BandState& band, Then&& then) noexcept
         default: withFilterOfShape<0, false> (job, band, then); break;
     }
 }
+
 // Runs the detector job of the next sub-block beside the filter job of this one.
 void runJobs (BandState& band, const DetectorJob& detectorJob, const FilterJob& filterJob) noexcept
 {
@@ -315,10 +316,19 @@ void runJobs (BandState& band, const DetectorJob& detectorJob, const FilterJob& 
         return;
     }
 
+    // Only bells and shelves are dynamic, and they design to one two-pole stage; anything
+    // else runs its detector and its filter one after the other.
+    const auto* cascade = filterJob.cascade;
+    if (filterJob.length > 0 && (cascade->numStages != 1 || cascade->stages[0].onePole))
+    {
+        runJobs (band, detectorJob, {});
+        runJobs (band, {}, filterJob);
+        return;
+    }
+
     auto envelope = band.envelope;
     withDetector (detectorJob, band, envelope, [&] (auto&& detectorStep)
                   {
-                      // Only bells and shelves are dynamic, and they are one two-pole stage.
                       withFilterOfShape<1, false> (filterJob, band, [&] (auto&& filterStep)
                                                    { runTogether (filterJob.length, filterStep, detectorJob.length, detectorStep); });
                   });
