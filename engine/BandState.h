@@ -27,8 +27,8 @@ struct BandState
         Memo<float, float, float> freqSmoothing;     // (smoothed, target) -> next smoothed
         Memo<float, float, float> qSmoothing;
         Memo<double, double, double> warp;           // (frequency, rate) -> tan (pi f / fs)
-        Memo<double, float, double> attack;          // (ms, rate) -> envelope coefficient
-        Memo<double, float, double> release;
+        Memo<double, double, double> attack;         // (ms, rate) -> envelope coefficient
+        Memo<double, double, double> release;
         Memo<FilterCascade, int, int, float, float, double> cascade; // (type, slope, q, gain, g)
     };
     Memos memos;

@@ -17,8 +17,8 @@ constexpr double detectorHighestFrequencyRatio = 0.49;
 constexpr double detectorMinimumQ = 0.1;
 constexpr double detectorMaximumQ = 40.0;
 constexpr double shelfDetectorDamping = 1.41421356;
-constexpr float attackFloorMs = 0.1f;
-constexpr float releaseFloorMs = 1.0f;
+constexpr double attackFloorMs = 0.1;
+constexpr double releaseFloorMs = 1.0;
 constexpr double envelopeFloor = 1e-7;
 constexpr float gainComputerSlope = 0.75f;
 constexpr double outputGainRampSeconds = 0.02;
@@ -56,9 +56,9 @@ SvfStage makeDetectorStage (const BandSnapshot& p, double g) noexcept
     return makeTwoPoleStage (g, k, 1.0, -k, -1.0);
 }
 
-double timeCoefficient (float milliseconds, double sampleRate) noexcept
+double timeCoefficient (double milliseconds, double sampleRate) noexcept
 {
-    return std::exp (-1.0 / ((double) milliseconds * 0.001 * sampleRate));
+    return std::exp (-1.0 / (milliseconds * 0.001 * sampleRate));
 }
 
 // The side-chain detector of one sub-block: its stage, its envelope coefficients and where
@@ -369,8 +369,8 @@ DetectorJob makeDetectorJob (BandState& band, float* const* channels, int numCha
     const auto fs = band.sampleRate;
     auto& memos = band.memos;
     const auto fd = detectorFrequency (p.freq, fs);
-    const auto attackMs = std::max (p.attack, attackFloorMs);
-    const auto releaseMs = std::max (p.release, releaseFloorMs);
+    const auto attackMs = std::max ((double) p.attack, attackFloorMs);
+    const auto releaseMs = std::max ((double) p.release, releaseFloorMs);
 
     DetectorJob job;
     job.stage = makeDetectorStage (p, memos.warp.get ([fd, fs] { return warpFrequency (fd, fs); }, fd, fs));
