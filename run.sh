@@ -5,7 +5,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+WBM_BUILD_TARGETS="Wellenbildmeister_VST3 Wellenbildmeister_Standalone" "$root/scripts/build.sh"
 
 name="Divorarorez Odurodavodivuvuva"
 artefacts="$root/build/Wellenbildmeister_artefacts/Release"

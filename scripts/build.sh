@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds everything (plug-in, standalone program, tests, benchmark) in
-# Release into build/. Extra arguments go to the CMake configure step.
+# Configures and builds in Release into build/: everything (plug-in, standalone program,
+# tests, benchmark), or only the targets named in WBM_BUILD_TARGETS. Extra arguments go to
+# the CMake configure step.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,4 +18,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for target in ${WBM_BUILD_TARGETS:-}; do
+    targets+=(--target "$target")
+done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
