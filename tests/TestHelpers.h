@@ -4,8 +4,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cmath>
-#include <vector>
 
 namespace testing_helpers
 {
@@ -32,17 +30,4 @@ inline void useBand (WellenbildmeisterProcessor& processor, int band, FilterType
     setPlain (processor, bandParamId (band, "q"), q);
 }
 
-inline juce::AudioBuffer<float> makeSine (int numChannels, int numSamples, double frequency, double sampleRate, float amplitude = 0.5f)
-{
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            buffer.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / sampleRate));
-    return buffer;
-}
-
-inline float rms (const juce::AudioBuffer<float>& buffer, int channel, int start, int length)
-{
-    return buffer.getRMSLevel (channel, start, length);
-}
 } // namespace testing_helpers
