@@ -95,6 +95,22 @@ juce::MemoryBlock wrap (const juce::XmlElement& xml)
     return wrap (xml.toString (juce::XmlElement::TextFormat().singleLine()));
 }
 
+// The saved block with its length field replaced.
+juce::MemoryBlock withLength (const juce::MemoryBlock& block, uint32_t length)
+{
+    auto changed = block;
+    writeLength (changed, length);
+    return changed;
+}
+
+// The saved document under another root tag.
+juce::MemoryBlock withRoot (const juce::MemoryBlock& block, const char* tag)
+{
+    auto xml = xmlOf (block);
+    xml->setTagName (tag);
+    return wrap (*xml);
+}
+
 TEST (StateSaving, RoundTripRestoresEveryParameter)
 {
     Processor source, destination;
@@ -172,18 +188,6 @@ TEST (StateSaving, RejectedInputsChangeNothing)
     const auto good = save (fresh);
     const auto goodText = textOf (good);
 
-    const auto withLength = [&good] (uint32_t length)
-    {
-        auto block = good;
-        writeLength (block, length);
-        return block;
-    };
-    const auto withRoot = [&good] (const char* tag)
-    {
-        auto xml = xmlOf (good);
-        xml->setTagName (tag);
-        return wrap (*xml);
-    };
     const auto withFirstByte = [&good] (char byte)
     {
         auto block = good;
@@ -205,14 +209,14 @@ TEST (StateSaving, RejectedInputsChangeNothing)
         { "header and the zero byte", wrap (juce::String()), {} },
         { "wrong magic", withFirstByte ('X'), {} },
         { "plain XML without the wrapper", juce::MemoryBlock (goodText.toRawUTF8(), goodText.getNumBytesAsUTF8()), {} },
-        { "length 0", withLength (0), {} },
-        { "length -1", withLength (0xffffffffu), {} },
-        { "length INT_MIN", withLength (0x80000000u), {} },
+        { "length 0", withLength (good, 0), {} },
+        { "length -1", withLength (good, 0xffffffffu), {} },
+        { "length INT_MIN", withLength (good, 0x80000000u), {} },
         { "not XML", wrap ("this is not XML at all"), {} },
         { "broken XML", wrap ("<WELLENBILDMEISTER><PARAM id=\"b1_used\" value=\"0\"></WELLENBILDMEISTER>"), {} },
-        { "other root tag", withRoot ("OTHERPLUGIN"), {} },
-        { "root tag with a suffix", withRoot ("WELLENBILDMEISTER2"), {} },
-        { "earlier tag with a suffix", withRoot ("TERRAVOLINEX"), {} },
+        { "other root tag", withRoot (good, "OTHERPLUGIN"), {} },
+        { "root tag with a suffix", withRoot (good, "WELLENBILDMEISTER2"), {} },
+        { "earlier tag with a suffix", withRoot (good, "TERRAVOLINEX"), {} },
     };
 
     Processor processor;
@@ -239,18 +243,6 @@ TEST (StateSaving, AcceptedRootTagsAndFramings)
     setAwayFromDefaults (source);
     const auto good = save (source);
 
-    const auto withRoot = [&good] (const char* tag)
-    {
-        auto xml = xmlOf (good);
-        xml->setTagName (tag);
-        return wrap (*xml);
-    };
-    const auto withLength = [&good] (uint32_t length)
-    {
-        auto block = good;
-        writeLength (block, length);
-        return block;
-    };
     auto withoutZeroByte = good;
     withoutZeroByte.setSize (good.getSize() - 1);
     auto withTrailingBytes = good;
@@ -263,12 +255,12 @@ TEST (StateSaving, AcceptedRootTagsAndFramings)
     };
     const Case cases[] {
         { "as saved", good },
-        { "lower-case root", withRoot ("wellenbildmeister") },
-        { "mixed-case root", withRoot ("WellenBildMeister") },
-        { "earlier product's root", withRoot ("TERRAVOLINE") },
-        { "earlier product's root in lower case", withRoot ("terravoline") },
-        { "length larger than the data", withLength ((uint32_t) good.getSize() * 2) },
-        { "length INT_MAX", withLength (0x7fffffffu) },
+        { "lower-case root", withRoot (good, "wellenbildmeister") },
+        { "mixed-case root", withRoot (good, "WellenBildMeister") },
+        { "earlier product's root", withRoot (good, "TERRAVOLINE") },
+        { "earlier product's root in lower case", withRoot (good, "terravoline") },
+        { "length larger than the data", withLength (good, (uint32_t) good.getSize() * 2) },
+        { "length INT_MAX", withLength (good, 0x7fffffffu) },
         { "no terminating zero", withoutZeroByte },
         { "bytes after the text", withTrailingBytes },
     };
