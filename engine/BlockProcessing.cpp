@@ -104,10 +104,10 @@ void runTogether (int filterLength, FilterStep&& filterStep, int detectorLength,
         filterStep (i);
 }
 
-// Calls then (step) with the per-sample detector step of the job; the step reads the band's
-// input, runs the detector stage and follows the envelope.
-// Flattened, like withFilterOfShape, so that the filter memory stays in registers over the
-// sub-block instead of travelling through memory on every sample.
+// Calls then (step) with the per-sample detector step of a job of at least one sample; the
+// step reads the band's input, runs the detector stage and follows the envelope. Flattened,
+// like withFilterOfShape, so that the filter memory stays in registers over the sub-block
+// instead of travelling through memory on every sample.
 template <typename Then>
 [[gnu::flatten]] void withDetector (const DetectorJob& job, BandState& band, double& envelope, Then&& then) noexcept
 {
@@ -122,12 +122,6 @@ template <typename Then>
     const auto* right = job.right;
     auto* firstState = &band.detectorState[0];
     auto* secondState = &band.detectorState[1];
-
-    if (job.length == 0)
-    {
-        then ([] (int) {});
-        return;
-    }
 
     if (job.stereoInputs)
     {
