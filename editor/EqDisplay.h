@@ -1,0 +1,114 @@
+#pragma once
+
+#include "WellenbildmeisterProcessor.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+// Band colours, shared by the band buttons, the curves, the handles and the info box.
+constexpr std::array<juce::uint32, numBands> bandColours { 0xffffcf3f, 0xffff7a2a, 0xffff6b8a, 0xffe08ad8,
+                                                           0xff7f8cff, 0xff2aa7ff, 0xff3fd0c0, 0xff9be36b };
+
+// Half range of the display's gain axis in dB, by DisplayScale.
+constexpr std::array<float, 4> scaleRangeDb { 6.0f, 12.0f, 24.0f, 30.0f };
+
+// The filter types' texts in FilterType order, as the "type" parameter shows them.
+inline const std::array<const char*, numFilterTypes> filterTypeNames { "Glocke",  "Low Shelf", "High Shelf", "Low Cut",
+                                                                       "High Cut", "Notch",     "Bandpass" };
+
+// The name of the modifier key that the hints and tooltips mention.
+constexpr const char* altKeyName = "Alt";
+
+// The colour of a band (its index is taken modulo 8).
+juce::Colour bandColour (int band);
+
+// A frequency as the user reads it: "60 Hz", "2.50 kHz", "12.0 kHz".
+juce::String formatFrequency (float frequency);
+
+// The response curves over the analysed spectrum, with a draggable handle per band in use.
+// The display keeps no copy of the band parameters: it reads and writes the processor's
+// parameters whenever it needs a value. Everything runs on the message thread.
+class EqDisplay : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
+{
+public:
+    explicit EqDisplay (WellenbildmeisterProcessor& processorToShow);
+    ~EqDisplay() override;
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+
+    // Selects a band (0..7, or -1 for none); tells onBandSelected and repaints when it changes.
+    void setSelectedBand (int band);
+
+    // Plot coordinates, from the display's current size.
+    juce::Rectangle<float> getPlotArea() const;
+    float getScaleDb() const;
+    double xToFrequency (float x) const;
+    float frequencyToX (double frequency) const;
+    float gainToY (float gainDb) const;
+    float yToGain (float y) const;
+    float spectrumDbToY (float levelDb) const;
+
+    // Where a band's handle is drawn and hit, and the used band whose handle is at a point.
+    juce::Point<float> handlePosition (int band) const;
+    int bandAtPosition (juce::Point<float> position) const;
+
+    // Band parameter access; field is a band parameter name such as "freq" or "gain".
+    void beginBandGesture (int band, const char* field);
+    void setBandParameter (int band, const char* field, float value);
+    void endBandGesture (int band, const char* field);
+    float getBandParameter (int band, const char* field) const;
+    void setBandParameterGesture (int band, const char* field, float value);
+
+    // Puts the lowest free band at a plot position; returns it, or -1 when all are in use.
+    int addBandAt (juce::Point<float> position);
+    // Opens the band menu of a band at the mouse position; returns at once.
+    void showBandMenu (int band);
+    // The band menu's answer; ignored when the display is gone or nothing was chosen.
+    static void onBandMenuResult (int result, juce::Component::SafePointer<EqDisplay> display, int band);
+
+    // Turns the newest samples of a history into one smoothed level per plot column.
+    void updateSpectrum (const std::vector<float>& history, std::vector<float>& spectrum);
+
+    // A band's info text: type, frequency, gain or slope, Q, dynamics, "(aus)".
+    juce::String bandLabelText (int band) const;
+
+    // The display's state. The editor reads selectedBand; only the display writes these.
+    std::function<void (int)> onBandSelected;
+    WellenbildmeisterProcessor& processor;
+    int selectedBand = -1;
+    int hoverBand = -1;
+    int dragBand = -1;
+    bool dragRange = false;
+    juce::Point<float> dragStart;
+    float dragStartFreq = 0.0f;
+    float dragStartGain = 0.0f;
+    float dragStartRange = 0.0f;
+
+    // Analyser: transform, the newest samples of each queue, and one level per plot column.
+    static constexpr int fftOrder = 12;
+    static constexpr int fftSize = 1 << fftOrder;
+    juce::dsp::FFT fft { fftOrder };
+    std::vector<float> preHistory;
+    std::vector<float> postHistory;
+    std::vector<float> fftBuffer;
+    std::vector<float> hannWindow;
+    std::vector<float> preSpectrum;
+    std::vector<float> postSpectrum;
+
+private:
+    juce::RangedAudioParameter* findBandParameter (int band, const char* field) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqDisplay)
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+// The vertical output level bar: instant rise, smooth fall, a peak line that holds for about
+// 1.5 s and then sinks, and a mark at 0 dBFS. Polls the engine's output peak every 33 ms.
+class OutputMeter : public juce::Component, public juce::Timer
+{
+public:
+    // The level source is the processor's output peak, which outlives the meter.
+    explicit OutputMeter (const std::atomic<float>* levelSourceToShow);
+    ~OutputMeter() override;
+
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+
+    float getLevel() const noexcept { return level; }
+    float getPeakLevel() const noexcept { return peakLevel; }
+    int getPeakHoldTicks() const noexcept { return peakHoldTicks; }
+
+private:
+    const std::atomic<float>* levelSource;
+    float level = 0.0f;     // linear, what the bar shows
+    float peakLevel = 0.0f; // linear, what the peak line shows
+    int peakHoldTicks = 0;  // ticks left before the peak line starts to fall
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputMeter)
+};
