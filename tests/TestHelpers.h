@@ -3,6 +3,7 @@
 #include "WellenbildmeisterProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 
 namespace testing_helpers
@@ -28,6 +29,21 @@ inline void useBand (WellenbildmeisterProcessor& processor, int band, FilterType
     setPlain (processor, bandParamId (band, "freq"), freq);
     setPlain (processor, bandParamId (band, "gain"), gain);
     setPlain (processor, bandParamId (band, "q"), q);
+}
+
+// Renders a component at its own size, one image pixel per component unit.
+inline juce::Image render (juce::Component& component)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
+// Keeps a rendered picture beside the test program, for a person to look at.
+inline void savePicture (const juce::Image& image, const juce::String& fileName)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
 }
 
 } // namespace testing_helpers
