@@ -241,7 +241,7 @@ TEST (VorlaLookAndFeel, ADisabledKnobShowsNoValueArcAndAGreyPointer)
     }
 }
 
-TEST (VorlaLookAndFeel, OutlinesAComboBoxInAccentBlueOnlyWhenFocusedAndEnabled)
+TEST (VorlaLookAndFeel, OutlinesAComboBoxInAccentBlueOnlyWithKeyboardFocus)
 {
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "keyboard focus needs a window on a display";
@@ -265,17 +265,21 @@ TEST (VorlaLookAndFeel, OutlinesAComboBoxInAccentBlueOnlyWhenFocusedAndEnabled)
         window.setVisible (true);
         if (c.focused)
         {
+            // The window takes the X input focus only once it is mapped.
             box.setWantsKeyboardFocus (true);
-            box.grabKeyboardFocus();
-            for (int i = 0; i < 50 && ! box.hasKeyboardFocus (true); ++i)
+            for (int i = 0; i < 200 && ! box.hasKeyboardFocus (true); ++i)
             {
+                while (juce::dispatchNextMessageOnSystemQueue (true))
+                {
+                }
+                box.grabKeyboardFocus();
                 juce::Thread::sleep (10);
-                juce::dispatchNextMessageOnSystemQueue (true);
             }
         }
         box.setEnabled (c.enabled);
 
-        ASSERT_EQ (box.hasKeyboardFocus (true), c.focused);
+        // Disabling a focused control takes the focus away from it.
+        ASSERT_EQ (box.hasKeyboardFocus (true), c.focused && c.enabled);
         const auto image = render (box);
         EXPECT_EQ (image.getPixelAt (0, 14).getARGB(), c.outline) << c.focused << c.enabled;
         window.setLookAndFeel (nullptr);
