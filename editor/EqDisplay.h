@@ -17,8 +17,8 @@ constexpr std::array<juce::uint32, numBands> bandColours { 0xffffcf3f, 0xffff7a2
 constexpr std::array<float, 4> scaleRangeDb { 6.0f, 12.0f, 24.0f, 30.0f };
 
 // The filter types' texts in FilterType order, as the "type" parameter shows them.
-inline const std::array<const char*, numFilterTypes> filterTypeNames { "Glocke",  "Low Shelf", "High Shelf", "Low Cut",
-                                                                       "High Cut", "Notch",     "Bandpass" };
+constexpr std::array<const char*, numFilterTypes> filterTypeNames { "Glocke",   "Low Shelf", "High Shelf", "Low Cut",
+                                                                  "High Cut", "Notch",     "Bandpass" };
 
 // The name of the modifier key that the hints and tooltips mention.
 constexpr const char* altKeyName = "Alt";

@@ -243,7 +243,8 @@ TEST (VorlaLookAndFeel, ADisabledKnobShowsNoValueArcAndAGreyPointer)
 
 TEST (VorlaLookAndFeel, OutlinesAComboBoxInAccentBlueOnlyWithKeyboardFocus)
 {
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    // A window needs a display; the framework would otherwise try whatever server runs as :0.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "keyboard focus needs a window on a display";
 
     const struct
