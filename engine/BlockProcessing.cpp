@@ -386,7 +386,7 @@ float envelopeLevelDb (double envelope) noexcept
 
 float WellenbildmeisterProcessor::readOutputGain() const noexcept
 {
-    return juce::Decibels::decibelsToGain (outputParam->load (std::memory_order_relaxed));
+    return juce::Decibels::decibelsToGain (readOutputGainDb());
 }
 
 void WellenbildmeisterProcessor::prepareToPlay (double sampleRate, int)
@@ -422,7 +422,7 @@ void WellenbildmeisterProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         return;
 
     auto* const* channels = buffer.getArrayOfWritePointers();
-    const auto mode = (int) analyzerParam->load (std::memory_order_relaxed);
+    const auto mode = readAnalyserMode();
     auto* right = numChannels > 1 ? channels[1] : nullptr;
 
     if (mode == (int) AnalyserMode::pre || mode == (int) AnalyserMode::both)

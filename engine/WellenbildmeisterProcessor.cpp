@@ -3,6 +3,7 @@
 #include "ProductInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -14,6 +15,21 @@ int truncateAndClamp (float raw, int lastIndex) noexcept
 float load (const std::atomic<float>* value) noexcept
 {
     return value->load (std::memory_order_relaxed);
+}
+
+// A host can set a parameter to a value that is not a finite number; the band then runs with
+// the parameter's default instead, so that the value never reaches the smoothing, the
+// detector or the filter memory, where it would stay after a valid value comes back.
+float loadFinite (const std::atomic<float>* value, float fallback) noexcept
+{
+    const auto raw = load (value);
+    return std::isfinite (raw) ? raw : fallback;
+}
+
+float defaultOf (juce::AudioProcessorValueTreeState& apvts, const juce::String& id)
+{
+    const auto* parameter = apvts.getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getDefaultValue());
 }
 } // namespace
 
@@ -43,10 +59,25 @@ WellenbildmeisterProcessor::WellenbildmeisterProcessor()
         p.release = raw ("release");
         p.place = raw ("place");
         bandDynamicGainDb[(size_t) b].store (0.0f);
+
+        auto& d = bandDefaults[(size_t) b];
+        const auto fallback = [this, b] (const char* field) { return defaultOf (apvts, bandParamId (b, field)); };
+        d.type = (int) fallback ("type");
+        d.freq = fallback ("freq");
+        d.gain = fallback ("gain");
+        d.q = fallback ("q");
+        d.slope = (int) fallback ("slope");
+        d.range = fallback ("range");
+        d.thresh = fallback ("thresh");
+        d.attack = fallback ("attack");
+        d.release = fallback ("release");
+        d.place = (int) fallback ("place");
     }
 
     outputParam = apvts.getRawParameterValue ("output");
     analyzerParam = apvts.getRawParameterValue ("analyzer");
+    outputDefaultDb = defaultOf (apvts, "output");
+    analyserDefaultMode = defaultOf (apvts, "analyzer");
 }
 
 WellenbildmeisterProcessor::~WellenbildmeisterProcessor() = default;
@@ -75,21 +106,32 @@ bool WellenbildmeisterProcessor::isBusesLayoutSupported (const BusesLayout& layo
 BandSnapshot WellenbildmeisterProcessor::getBandSnapshot (int bandIndex) const
 {
     const auto& p = bandParams[(size_t) bandIndex];
+    const auto& d = bandDefaults[(size_t) bandIndex];
     BandSnapshot s;
     const auto used = load (p.used);
     const auto on = load (p.on);
     s.active = used > 0.5f && on > 0.5f;
-    s.type = truncateAndClamp (load (p.type), numFilterTypes - 1);
-    s.freq = load (p.freq);
-    s.gain = load (p.gain);
-    s.q = load (p.q);
-    s.slope = truncateAndClamp (load (p.slope), numSlopes - 1);
-    s.range = load (p.range);
-    s.thresh = load (p.thresh);
-    s.attack = load (p.attack);
-    s.release = load (p.release);
-    s.place = truncateAndClamp (load (p.place), numPlaces - 1);
+    s.type = truncateAndClamp (loadFinite (p.type, (float) d.type), numFilterTypes - 1);
+    s.freq = loadFinite (p.freq, d.freq);
+    s.gain = loadFinite (p.gain, d.gain);
+    s.q = loadFinite (p.q, d.q);
+    s.slope = truncateAndClamp (loadFinite (p.slope, (float) d.slope), numSlopes - 1);
+    s.range = loadFinite (p.range, d.range);
+    s.thresh = loadFinite (p.thresh, d.thresh);
+    s.attack = loadFinite (p.attack, d.attack);
+    s.release = loadFinite (p.release, d.release);
+    s.place = truncateAndClamp (loadFinite (p.place, (float) d.place), numPlaces - 1);
     return s;
+}
+
+float WellenbildmeisterProcessor::readOutputGainDb() const noexcept
+{
+    return loadFinite (outputParam, outputDefaultDb);
+}
+
+int WellenbildmeisterProcessor::readAnalyserMode() const noexcept
+{
+    return (int) loadFinite (analyzerParam, analyserDefaultMode);
 }
 
 bool WellenbildmeisterProcessor::isBandUsed (int bandIndex) const

@@ -52,8 +52,13 @@ public:
 private:
     void processBand (BandState& band, int bandIndex, float* const* channels, int numChannels, int numSamples) noexcept;
     float readOutputGain() const noexcept;
+    float readOutputGainDb() const noexcept;
+    int readAnalyserMode() const noexcept;
 
     std::array<BandState, numBands> bands {};            // audio thread only
+    std::array<BandSnapshot, numBands> bandDefaults {};  // parameter defaults, stand in for values that are not finite
+    float outputDefaultDb = 0.0f;
+    float analyserDefaultMode = 0.0f;
     std::atomic<float>* outputParam = nullptr;           // raw "output", dB
     std::atomic<float>* analyzerParam = nullptr;         // raw "analyzer", AnalyserMode
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain; // audio thread only

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "WellenbildmeisterProcessor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Loads state bytes into a fresh processor the way a host would, then looks for the faults
+// that hostile state must never cause: a value that does not run as saved, a value that is
+// not a finite number, a state that does not survive its own save, or audio that is not
+// finite. Shared by the fuzzer and by the test suite that replays its cases.
+namespace state_load_check
+{
+inline juce::String idOf (juce::AudioProcessorParameter* parameter)
+{
+    return dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
+}
+
+// Empty when the saved state names every parameter once with the value it runs with.
+inline std::string compareSaveWithRunningValues (WellenbildmeisterProcessor& processor)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (xml == nullptr)
+        return "the saved state does not parse";
+
+    std::map<juce::String, int> count;
+    std::map<juce::String, juce::String> savedValue;
+    for (auto* child : xml->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        ++count[id];
+        savedValue[id] = child->getStringAttribute ("value");
+    }
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = idOf (parameter);
+        const auto running = processor.apvts.getRawParameterValue (id)->load();
+        if (! std::isfinite (running))
+            return (id + " runs with " + juce::String (running)).toStdString();
+        if (count[id] != 1)
+            return (id + " is saved " + juce::String (count[id]) + " times").toStdString();
+
+        const auto savedAs = (float) savedValue[id].getDoubleValue();
+        if (savedAs != running)
+            return (id + " runs at " + juce::String (running, 9) + " but is saved as " + savedValue[id]).toStdString();
+    }
+    return {};
+}
+
+// Empty when every sample of a few blocks, stereo and mono, comes out finite.
+inline std::string processAFewBlocks (WellenbildmeisterProcessor& processor)
+{
+    constexpr int blockSize = 128;
+    juce::AudioBuffer<float> stereo (2, blockSize), mono (1, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+
+    for (int block = 0; block < 6; ++block)
+    {
+        auto& buffer = block == 4 ? mono : stereo;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * blockSize + i)) + 0.25f * (random.nextFloat() - 0.5f));
+
+        processor.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return "block " + std::to_string (block) + " channel " + std::to_string (ch) + " sample "
+                           + std::to_string (i) + " is not finite";
+    }
+    return {};
+}
+
+// Empty when nothing is wrong; otherwise what went wrong.
+inline std::string check (const std::uint8_t* data, std::size_t size)
+{
+    WellenbildmeisterProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+    processor.setStateInformation (data, (int) std::min (size, (std::size_t) 1 << 30));
+
+    if (auto fault = compareSaveWithRunningValues (processor); ! fault.empty())
+        return "after loading: " + fault;
+
+    // The saved state loads again to the same values.
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    WellenbildmeisterProcessor reloaded;
+    reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto id = idOf (parameter);
+        if (processor.apvts.getRawParameterValue (id)->load() != reloaded.apvts.getRawParameterValue (id)->load())
+            return ("after saving and loading again: " + id + " differs").toStdString();
+    }
+
+    return processAFewBlocks (processor);
+}
+} // namespace state_load_check

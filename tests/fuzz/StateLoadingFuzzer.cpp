@@ -1,0 +1,23 @@
+// libFuzzer entry point: state bytes in, abort on any fault that state_load_check finds.
+#include "StateLoadCheck.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    const auto fault = state_load_check::check (data, size);
+    if (! fault.empty())
+    {
+        std::fprintf (stderr, "state loading fault: %s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}
