@@ -1,7 +1,5 @@
 #include "StateTextCheck.h"
 
-#include <juce_core/juce_core.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +10,15 @@ namespace
 {
 constexpr std::uint32_t stateMagic = 0x21324356; // "VC2!"
 constexpr int headerSize = 8;
+
+// Byte by byte: a host's data pointer need not be aligned.
+std::uint32_t readLittleEndian (const char* bytes) noexcept
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | (std::uint8_t) bytes[i];
+    return value;
+}
 
 bool isXmlWhiteSpace (char c) noexcept
 {
@@ -332,10 +339,10 @@ std::string_view stateTextOf (const void* data, int sizeInBytes) noexcept
         return {};
 
     const auto* bytes = static_cast<const char*> (data);
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+    if (readLittleEndian (bytes) != stateMagic)
         return {};
 
-    const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto length = (int) readLittleEndian (bytes + 4);
     if (length <= 0)
         return {};
 

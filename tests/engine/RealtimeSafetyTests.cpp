@@ -1,7 +1,9 @@
 // Counts heap allocations and mutex locks made by the calling thread while a guard is armed.
 // The test binary itself provides malloc, calloc, realloc, operator new and the pthread lock
 // entry points; each forwards to the C library and counts only on an armed thread, so
-// GoogleTest and the framework allocate and lock freely outside the guarded calls.
+// GoogleTest and the framework allocate and lock freely outside the guarded calls. Under
+// AddressSanitizer, whose allocator must see every allocation and release, the sanitizer's
+// allocation hook counts instead.
 
 #include "TestHelpers.h"
 
@@ -10,6 +12,18 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define WBM_ADDRESS_SANITIZER 1
+ #endif
+#elif defined(__SANITIZE_ADDRESS__)
+ #define WBM_ADDRESS_SANITIZER 1
+#endif
+
+#if WBM_ADDRESS_SANITIZER
+ #include <sanitizer/allocator_interface.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -17,10 +31,12 @@
 #include <new>
 #include <vector>
 
+#if ! WBM_ADDRESS_SANITIZER
 extern "C" void* __libc_malloc (size_t size);
 extern "C" void* __libc_calloc (size_t count, size_t size);
 extern "C" void* __libc_realloc (void* block, size_t size);
 extern "C" void __libc_free (void* block);
+#endif
 
 namespace
 {
@@ -60,6 +76,11 @@ using RwLockFunction = int (*) (pthread_rwlock_t*);
 std::atomic<MutexFunction> realMutexLock { nullptr }, realMutexTryLock { nullptr };
 std::atomic<RwLockFunction> realReadLock { nullptr }, realWriteLock { nullptr };
 
+#if WBM_ADDRESS_SANITIZER
+void onAllocation (const volatile void*, size_t) { noteAllocation(); }
+void onRelease (const volatile void*) {}
+[[maybe_unused]] const auto hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, onRelease);
+#else
 void* allocate (std::size_t size)
 {
     noteAllocation();
@@ -76,10 +97,12 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
         return block;
     throw std::bad_alloc();
 }
+#endif
 } // namespace
 
 extern "C"
 {
+#if ! WBM_ADDRESS_SANITIZER
 void* malloc (size_t size) noexcept
 {
     noteAllocation();
@@ -97,6 +120,7 @@ void* realloc (void* block, size_t size) noexcept
     noteAllocation();
     return __libc_realloc (block, size);
 }
+#endif
 
 int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
 {
@@ -123,6 +147,7 @@ int pthread_rwlock_wrlock (pthread_rwlock_t* lock) noexcept
 }
 }
 
+#if ! WBM_ADDRESS_SANITIZER
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
@@ -135,6 +160,7 @@ void operator delete (void* block, std::align_val_t) noexcept { __libc_free (blo
 void operator delete[] (void* block, std::align_val_t) noexcept { __libc_free (block); }
 void operator delete (void* block, std::size_t, std::align_val_t) noexcept { __libc_free (block); }
 void operator delete[] (void* block, std::size_t, std::align_val_t) noexcept { __libc_free (block); }
+#endif
 
 namespace
 {

@@ -7,7 +7,9 @@
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // Never shut down: libFuzzer ends the process from inside, after the framework's own
+    // statics may already be gone.
+    juce::initialiseJuce_GUI();
     return 0;
 }
 

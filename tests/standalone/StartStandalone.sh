@@ -8,30 +8,57 @@ program="$1"
 title="Divorarorez Odurodavodivuvuva"
 
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
+xvfbPid=""
+programPid=""
+cleanUp() {
+    [ -n "$programPid" ] && kill -9 "$programPid" 2>/dev/null || true
+    [ -n "$xvfbPid" ] && kill "$xvfbPid" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanUp EXIT
 export HOME="$scratch"
 
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
-    program="$1"; title="$2"
-    "$program" > "$HOME/program.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 100); do
-        if xwininfo -root -tree 2>/dev/null | grep -q "\"$title\""; then
-            break
-        fi
-        sleep 0.1
-    done
-    if ! xwininfo -root -tree | grep -q "\"$title\""; then
-        echo "no window titled \"$title\" appeared"; cat "$HOME/program.log"; kill -9 $pid; exit 1
+# The server picks a free display itself and reports it (several tests may start servers at
+# once; choosing a number beforehand races).
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$scratch/display" 2> "$scratch/xvfb.log" &
+xvfbPid=$!
+for _ in $(seq 1 300); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$scratch/display" ]; then
+    echo "the virtual display did not start"; cat "$scratch/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -n 1 "$scratch/display")"
+
+"$program" > "$scratch/program.log" 2>&1 &
+programPid=$!
+
+# Listing the window tree races windows that come and go while the program starts (the
+# listing then fails with BadWindow), so a failed listing is only a reason to look again.
+# The program may take long to start on a busy machine: look for up to a minute.
+found=0
+for _ in $(seq 1 600); do
+    if ! kill -0 "$programPid" 2>/dev/null; then
+        break
     fi
-    kill -0 $pid
-    kill -INT $pid
-    status=0
-    wait $pid || status=$?
-    if [ $status -ne 0 ]; then
-        echo "the program exited with status $status"; cat "$HOME/program.log"; exit 1
+    if xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\""; then
+        found=1
+        break
     fi
-' _ "$program" "$title"
+    sleep 0.1
+done
+if [ $found -ne 1 ]; then
+    echo "no window titled \"$title\" appeared"; cat "$scratch/program.log"; exit 1
+fi
+
+kill -INT "$programPid"
+status=0
+wait "$programPid" || status=$?
+programPid=""
+if [ $status -ne 0 ]; then
+    echo "the program exited with status $status"; cat "$scratch/program.log"; exit 1
+fi
 
 if [ ! -f "$HOME/.config/$title.settings" ]; then
     echo "no settings file written"
