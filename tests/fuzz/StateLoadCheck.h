@@ -88,16 +88,22 @@ inline std::string check (const std::uint8_t* data, std::size_t size)
     if (auto fault = compareSaveWithRunningValues (processor); ! fault.empty())
         return "after loading: " + fault;
 
-    // The saved state loads again to the same values.
+    // The saved state loads again to the same values. It names every parameter, so what the
+    // reloading processor held before does not matter, and one processor serves every check
+    // (never destroyed: the framework may be shut down before static objects go).
+    // A skewed parameter's plain value does not map back onto itself exactly in single
+    // precision, so a value may move by a few steps of the last digit per round trip.
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    WellenbildmeisterProcessor reloaded;
+    static auto& reloaded = *new WellenbildmeisterProcessor();
     reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
-    for (auto* parameter : processor.getParameters())
+    const auto& original = processor.getParameters();
+    const auto& again = reloaded.getParameters();
+    for (int i = 0; i < original.size(); ++i)
     {
-        const auto id = idOf (parameter);
-        if (processor.apvts.getRawParameterValue (id)->load() != reloaded.apvts.getRawParameterValue (id)->load())
-            return ("after saving and loading again: " + id + " differs").toStdString();
+        if (std::abs (original[i]->getValue() - again[i]->getValue()) > 1.0e-6f)
+            return ("after saving and loading again: " + idOf (original[i]) + " is at " + juce::String (again[i]->getValue(), 9)
+                    + " of its range instead of " + juce::String (original[i]->getValue(), 9)).toStdString();
     }
 
     return processAFewBlocks (processor);
