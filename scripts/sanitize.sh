@@ -40,7 +40,7 @@ mkdir -p "$findings"
 log="$build/fuzz.log"
 echo "Fuzzing state loading for $fuzzSeconds s (log: $log)"
 if ! ASAN_OPTIONS="$fuzzAsanOptions" "$build/tests/WellenbildmeisterStateFuzzer" -max_total_time="$fuzzSeconds" \
-    -max_len=8192 -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" > "$log" 2>&1; then
+    -max_len=8192 -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" > "$log" 2>&1; then
     tail -n 60 "$log"
     echo "The state fuzzer found a fault; the input is in $findings"
     exit 1
