@@ -1,24 +1,93 @@
 #pragma once
 
+#include "EqDisplay.h"
+#include "KnobRow.h"
+#include "OutputMeter.h"
+#include "VorlaLookAndFeel.h"
 #include "WellenbildmeisterProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The plug-in window. It is laid out in a fixed 1100 x 760 design space and scales with
-// the window's width.
-class WellenbildmeisterEditor : public juce::AudioProcessorEditor
+#include <array>
+#include <memory>
+
+// The plug-in window. Every control lives in a fixed 1100 x 760 design space inside one
+// content component, which is scaled uniformly to the window's width. The band controls are
+// bound to the band that the EQ display has selected; a 66 ms timer follows that selection
+// and keeps enabled states, band-button colours, hint and accent colour up to date.
+class WellenbildmeisterEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     explicit WellenbildmeisterEditor (WellenbildmeisterProcessor& processorToEdit);
     ~WellenbildmeisterEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
 
     static constexpr int designWidth = 1100;
     static constexpr int designHeight = 760;
 
-private:
+    // Paints everything that is not a control: background, header, panels, accent strip and
+    // hint line. It always has the design size; the editor scales it onto the window.
+    class Content : public juce::Component
+    {
+    public:
+        Content();
+        ~Content() override;
+
+        void paint (juce::Graphics& g) override;
+
+        std::unique_ptr<juce::Drawable> badge; // empty when the embedded SVG gives no drawable
+        juce::Rectangle<int> bandArea;         // written by the editor's resized
+        juce::Rectangle<int> filterArea;
+        juce::Rectangle<int> outputArea;
+        int dynamicsHeadingX = 0;
+        juce::String hintText;    // written by the editor's timer; empty without a band
+        juce::Colour accentColour; // the bound band's colour, written by the editor's timer
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
+    };
+
+    // Binds the band controls to a band (0..7), or unbinds them (-1); nothing happens when
+    // that band is already bound.
+    void selectBand (int band);
+    // Enables or disables a control and shows a disabled one dimmed.
+    static void setControlEnabled (juce::Component& component, bool enabled);
+
+    // The window's parts, in construction order; tests look at them directly.
     WellenbildmeisterProcessor& eqProcessor;
+    VorlaLookAndFeel lookAndFeel;
+    Content content;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    juce::HyperlinkButton websiteLink;
+    EqDisplay display;
+    juce::Label analyzerLabel, scaleLabel;
+    std::array<juce::TextButton, 4> analyzerButtons, scaleButtons;
+    std::unique_ptr<juce::ParameterAttachment> analyzerAttachment, scaleAttachment;
+    std::array<juce::TextButton, numBands> bandButtons;
+    juce::TextButton activeButton;
+    juce::TextButton deleteButton;
+    juce::ComboBox typeCombo, slopeCombo, placeCombo;
+    juce::Label typeLabel, slopeLabel, placeLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> activeAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> typeAttachment, slopeAttachment,
+        placeAttachment;
+    std::array<KnobRow, 7> knobs; // Frequenz, Gain, Q, Dynamik, Schwelle, Attack, Release
+    KnobRow outputKnob;
+    OutputMeter outputMeter;
+    int currentBand = -2;  // the bound band, -1 for none; -2 until the first binding
+    juce::String stateKey; // what the controls were last updated for
+
+private:
+    void setupToggleRow (std::array<juce::TextButton, 4>& buttons, juce::Label& label, const juce::String& labelText,
+                         const juce::String& parameterId, std::unique_ptr<juce::ParameterAttachment>& attachment);
+    void setupCombo (juce::ComboBox& box, const juce::String& parameterId, const juce::String& tooltip);
+    void setupKnob (KnobRow& knob, const juce::String& labelText, const juce::String& tooltip);
+
+    void onBandButtonClick (int band);
+    void onDeleteClick();
+    void onDisplayBandSelected (int band);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WellenbildmeisterEditor)
 };

@@ -1,0 +1,133 @@
+#include "WellenbildmeisterEditor.h"
+
+#include "VorlaBadge.h"
+
+namespace
+{
+const juce::Colour backgroundCentre (0xff12386e);
+const juce::Colour backgroundMiddle (0xff0a2147);
+const juce::Colour backgroundEdge (0xff061430);
+const juce::Colour yellow (0xffffcf3f);
+const juce::Colour orange (0xffff7a2a);
+const juce::Colour accentBlue (0xff2aa7ff);
+const juce::Colour white (0xffffffff);
+const juce::Colour ruleBlue (0xff2f7fc4);
+const juce::Colour lightBlue (0xff8fd0ff);
+const juce::Colour greyBlue (0xffa9bbd6);
+const juce::Colour outlineBlue (0xff1d3b66);
+const juce::Colour hintColour (0xffcfe3ff);
+
+constexpr float panelCornerSize = 12.0f;
+constexpr float textLeft = 122.0f; // the badge's right edge plus 16
+
+const char* const titleText = "DIVORAROREZ ODURODAVODIVUVUVA";
+const char* const subtitleText = "Ravorerived Equalizer – acht Bänder, statisch oder dynamisch";
+const char* const noBandHint = "Kein Band ausgewählt – Doppelklick in die Kurve oder auf eine Nummer klicken";
+
+std::unique_ptr<juce::Drawable> makeBadge()
+{
+    const auto svgText = juce::String::fromUTF8 (VorlaBadge::vorlabadge_svg, VorlaBadge::vorlabadge_svgSize);
+    if (auto svg = juce::parseXML (svgText))
+        return juce::Drawable::createFromSVG (*svg);
+    return nullptr;
+}
+} // namespace
+
+WellenbildmeisterEditor::Content::Content() : badge (makeBadge()), accentColour (0x00000000)
+{
+}
+
+WellenbildmeisterEditor::Content::~Content() = default;
+
+void WellenbildmeisterEditor::Content::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    juce::ColourGradient background (backgroundCentre, w * 0.5f, 0.0f, backgroundEdge, w * 0.5f, h * 0.8f, true);
+    background.addColour (0.55, backgroundMiddle);
+    g.setGradientFill (background);
+    g.fillAll();
+
+    juce::ColourGradient topStrip (yellow, 0.0f, 0.0f, accentBlue, w, 0.0f, false);
+    topStrip.addColour (0.5, orange);
+    g.setGradientFill (topStrip);
+    g.fillRect (0.0f, 0.0f, w, 3.0f);
+
+    if (badge != nullptr)
+        badge->drawWithin (g, { 18.0f, 12.0f, 88.0f, 88.0f }, juce::RectanglePlacement::centred, 1.0f);
+
+    const auto makerFont = makeFont (38.0f, juce::Font::bold).withExtraKerningFactor (-0.01f);
+    juce::AttributedString maker;
+    maker.setJustification (juce::Justification::left);
+    maker.setLineSpacing (0.0f);
+    maker.append ("Vorla ", makerFont, white);
+    maker.append ("Vaze", makerFont, accentBlue);
+    maker.setWordWrap (juce::AttributedString::none);
+    maker.draw (g, { textLeft, 12.0f, 260.0f, 48.0f });
+
+    // The title stands centred in a block at least 208 wide, with a rule on either side.
+    const auto titleFont = makeFont (13.5f, juce::Font::bold).withExtraKerningFactor (0.3f);
+    juce::GlyphArrangement titleGlyphs;
+    titleGlyphs.addLineOfText (titleFont, titleText, 0.0f, 0.0f);
+    const float titleWidth = titleGlyphs.getBoundingBox (0, -1, true).getWidth();
+    const float blockWidth = juce::jmax (titleWidth + 64.0f, 208.0f);
+    const float titleX = textLeft + (blockWidth - titleWidth) * 0.5f;
+    const float rightRuleX = titleX + titleWidth + 8.0f;
+    g.setColour (ruleBlue);
+    g.fillRect (textLeft, 68.0f, juce::jmax (titleX - 130.0f, 6.0f), 1.0f);
+    g.fillRect (rightRuleX, 68.0f, juce::jmax (textLeft + blockWidth - rightRuleX, 6.0f), 1.0f);
+    g.setColour (lightBlue);
+    g.setFont (titleFont);
+    g.drawSingleLineText (titleText, juce::roundToInt (titleX), 73);
+
+    g.setColour (greyBlue);
+    g.setFont (makeFont (12.0f, juce::Font::italic));
+    g.drawText (juce::String::fromUTF8 (subtitleText), juce::Rectangle<float> (textLeft, 78.0f, 380.0f, 18.0f),
+                juce::Justification::centredLeft, true);
+
+    for (const auto& area : { bandArea, filterArea, outputArea })
+    {
+        const auto panel = area.toFloat();
+        g.setColour (backgroundEdge.withAlpha (0.55f));
+        g.fillRoundedRectangle (panel, panelCornerSize);
+        g.setColour (outlineBlue);
+        g.drawRoundedRectangle (panel.getX() + 0.5f, panel.getY() + 0.5f, juce::jmax (panel.getWidth() - 1.0f, 0.0f),
+                                juce::jmax (panel.getHeight() - 1.0f, 0.0f), panelCornerSize, 1.0f);
+    }
+
+    g.setColour (accentColour);
+    g.fillRoundedRectangle ((float) bandArea.getX() + 14.0f, (float) bandArea.getY() + 1.0f,
+                            (float) bandArea.getWidth() - 28.0f, 2.5f, 1.25f);
+
+    const auto headingFont = makeFont (11.5f, juce::Font::bold).withExtraKerningFactor (0.3f);
+    const auto drawSectionHeading = [&g, &headingFont] (const char* text, float x, float y, float width) {
+        g.setColour (lightBlue);
+        g.setFont (headingFont);
+        g.drawText (text, juce::Rectangle<float> (x, y, width, 16.0f), juce::Justification::centredLeft, true);
+    };
+    const auto headingY = (float) filterArea.getY() + 8.0f;
+    drawSectionHeading ("BAND", (float) bandArea.getX() + 14.0f, (float) bandArea.getY() + 8.0f, 200.0f);
+    drawSectionHeading ("FILTER", (float) filterArea.getX() + 14.0f, headingY, 200.0f);
+    drawSectionHeading ("DYNAMIK", (float) dynamicsHeadingX, headingY, 200.0f);
+    drawSectionHeading ("AUSGANG", (float) outputArea.getX() + 14.0f, (float) outputArea.getY() + 8.0f, 100.0f);
+
+    g.setColour (outlineBlue);
+    g.fillRect (dynamicsHeadingX - 12, filterArea.getY() + 14, 1, filterArea.getHeight() - 28);
+
+    if (hintText.isNotEmpty())
+    {
+        g.setColour (hintColour);
+        g.setFont (makeFont (12.0f, juce::Font::plain));
+    }
+    else
+    {
+        g.setColour (greyBlue);
+        g.setFont (makeFont (12.0f, juce::Font::italic));
+    }
+    const int strip = juce::jmin (filterArea.getHeight(), 30);
+    const juce::Rectangle<int> hintArea (filterArea.getX() + 14, filterArea.getBottom() - strip + 4,
+                                         juce::jmax (filterArea.getWidth() - 28, 0), juce::jmax (strip - 8, 0));
+    g.drawText (hintText.isNotEmpty() ? hintText : juce::String::fromUTF8 (noBandHint), hintArea,
+                juce::Justification::centred, true);
+}

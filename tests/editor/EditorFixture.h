@@ -1,0 +1,88 @@
+#pragma once
+
+#include "TestHelpers.h"
+#include "WellenbildmeisterEditor.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace editor_testing
+{
+// A real processor with its real editor, built after the test has set up the processor.
+struct EditorFixture
+{
+    WellenbildmeisterEditor& openEditor()
+    {
+        editor = std::make_unique<WellenbildmeisterEditor> (processor);
+        return *editor;
+    }
+
+    WellenbildmeisterProcessor processor;
+    std::unique_ptr<WellenbildmeisterEditor> editor;
+};
+
+// A mouse event on a component at a point in its own coordinates, as the framework would
+// deliver it from the main mouse.
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
+                                      juce::Point<float> downPosition, bool dragged = false)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             downPosition,
+             now,
+             1,
+             dragged };
+}
+
+// A left click in the middle of a button: mouse down, then mouse up.
+inline void click (juce::Button& button)
+{
+    const auto centre = button.getLocalBounds().getCentre().toFloat();
+    auto& component = static_cast<juce::Component&> (button); // the handlers are public there
+    component.mouseDown (mouseEventAt (button, centre, centre));
+    component.mouseUp (mouseEventAt (button, centre, centre));
+}
+
+// Logs every gesture and value change of the processor's parameters, by parameter ID.
+struct ParameterRecorder : juce::AudioProcessorParameter::Listener
+{
+    explicit ParameterRecorder (WellenbildmeisterProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~ParameterRecorder() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float) override { events.push_back ("set " + idOf (index)); }
+    void parameterGestureChanged (int index, bool starting) override
+    {
+        events.push_back ((starting ? "begin " : "end ") + idOf (index));
+    }
+
+    juce::String idOf (int index) const
+    {
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
+            return withId->paramID;
+        return juce::String (index);
+    }
+
+    WellenbildmeisterProcessor& processor;
+    std::vector<juce::String> events;
+};
+} // namespace editor_testing
