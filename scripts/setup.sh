@@ -9,7 +9,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libxext-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev
-    xvfb xauth imagemagick fonts-dejavu-core fonts-open-sans x11-utils
+    xvfb xauth imagemagick fonts-dejavu-core fonts-open-sans x11-utils xdotool
     clang libclang-rt-14-dev llvm-14
 )
 
