@@ -18,6 +18,11 @@ const juce::Colour outlineBlue (0xff1d3b66);
 const juce::Colour hintColour (0xffcfe3ff);
 
 constexpr float panelCornerSize = 12.0f;
+// The EQ display's panel is opaque inside its rounded corners. The area left to it keeps a
+// margin from its edges, so that at any scale the pixels under its anti-aliased edge get
+// the whole background.
+constexpr int displayCornerSize = 12;
+constexpr int displayEdgeMargin = 2;
 constexpr float textLeft = 122.0f; // the badge's right edge plus 16
 
 const char* const titleText = "DIVORAROREZ ODURODAVODIVUVUVA";
@@ -44,10 +49,24 @@ void WellenbildmeisterEditor::Content::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    juce::ColourGradient background (backgroundCentre, w * 0.5f, 0.0f, backgroundEdge, w * 0.5f, h * 0.8f, true);
-    background.addColour (0.55, backgroundMiddle);
-    g.setGradientFill (background);
-    g.fillAll();
+    // The radial background is the costliest part of the picture, so it is filled only where
+    // it shows: not under the display's opaque panel, and plainly where it has reached its
+    // edge colour.
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        const auto displayArea = WellenbildmeisterEditor::displayBounds;
+        g.excludeClipRegion (displayArea.reduced (displayCornerSize, displayEdgeMargin));
+        g.excludeClipRegion (displayArea.reduced (displayEdgeMargin, displayCornerSize));
+
+        const float radius = h * 0.8f;
+        g.setColour (backgroundEdge);
+        g.fillRect (0.0f, radius, w, h - radius);
+
+        juce::ColourGradient background (backgroundCentre, w * 0.5f, 0.0f, backgroundEdge, w * 0.5f, radius, true);
+        background.addColour (0.55, backgroundMiddle);
+        g.setGradientFill (background);
+        g.fillRect (0.0f, 0.0f, w, radius);
+    }
 
     juce::ColourGradient topStrip (yellow, 0.0f, 0.0f, accentBlue, w, 0.0f, false);
     topStrip.addColour (0.5, orange);

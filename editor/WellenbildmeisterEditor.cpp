@@ -7,6 +7,8 @@ namespace
 constexpr int knobCount = 7;
 } // namespace
 
+const juce::Rectangle<int> WellenbildmeisterEditor::displayBounds { 16, 112, 1068, 392 };
+
 WellenbildmeisterEditor::WellenbildmeisterEditor (WellenbildmeisterProcessor& processorToEdit)
     : AudioProcessorEditor (processorToEdit),
       eqProcessor (processorToEdit),
@@ -128,7 +130,7 @@ void WellenbildmeisterEditor::resized()
         analyzerButtons[(size_t) i].setBounds (738 + 86 * i, 12, 86, 28);
         scaleButtons[(size_t) i].setBounds (738 + 86 * i, 46, 86, 28);
     }
-    display.setBounds (16, 112, 1068, 392);
+    display.setBounds (displayBounds);
 
     content.bandArea = { 16, 514, 296, 232 };
     content.filterArea = { 320, 514, 640, 232 };

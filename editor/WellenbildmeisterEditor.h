@@ -27,6 +27,8 @@ public:
 
     static constexpr int designWidth = 1100;
     static constexpr int designHeight = 760;
+    // Where the EQ display sits in the design space; the content leaves that area to it.
+    static const juce::Rectangle<int> displayBounds;
 
     // Paints everything that is not a control: background, header, panels, accent strip and
     // hint line. It always has the design size; the editor scales it onto the window.

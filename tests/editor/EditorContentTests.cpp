@@ -108,3 +108,30 @@ TEST (EditorContent, ScalesThePictureWithTheWindow)
     EXPECT_TRUE (pixelIs (large, 2199, 3, 0xff2aa7ff, 8));
     EXPECT_TRUE (pixelIs (large, 32, 1280, 0xff1d3b66, 8)); // the BAND panel's outline, two pixels wide
 }
+
+TEST (EditorContent, LeavesNoPixelOfTheWindowUnpainted)
+{
+    EditorFixture f;
+    useBand (f.processor, 1, FilterType::bell, 150.0f, 3.0f);
+    auto& e = f.openEditor();
+
+    // A window keeps what it showed before wherever a repaint draws nothing: paint over green.
+    for (int width : { 848, 1100, 1513 })
+    {
+        e.setSize (width, juce::roundToInt (width * 760.0 / 1100.0));
+        juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), false);
+        image.clear (image.getBounds(), juce::Colour (0xff00ff00));
+        {
+            juce::Graphics g (image);
+            e.paintEntireComponent (g, true);
+        }
+        int greenPixels = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                greenPixels += (c.getGreen() > c.getRed() + 40 && c.getGreen() > c.getBlue() + 40) ? 1 : 0;
+            }
+        EXPECT_EQ (greenPixels, 0) << width;
+    }
+}
