@@ -15,7 +15,7 @@
 // content component, which is scaled uniformly to the window's width. The band controls are
 // bound to the band that the EQ display has selected; a 66 ms timer follows that selection
 // and keeps enabled states, band-button colours, hint and accent colour up to date.
-class WellenbildmeisterEditor : public juce::AudioProcessorEditor, private juce::Timer
+class WellenbildmeisterEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     explicit WellenbildmeisterEditor (WellenbildmeisterProcessor& processorToEdit);

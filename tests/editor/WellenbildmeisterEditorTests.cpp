@@ -282,6 +282,15 @@ TEST (WellenbildmeisterEditor, EmbedsTheBadgeAsSvgThatMakesADrawable)
 
 TEST (WellenbildmeisterEditor, BindsTheLowestBandInUseWhenItOpens)
 {
+    // Its timer is the framework's, reachable as a host or a benchmark would reach it.
+    {
+        EditorFixture f;
+        std::unique_ptr<juce::AudioProcessorEditor> editor (f.processor.createEditorIfNeeded());
+        auto* timer = dynamic_cast<juce::Timer*> (editor.get());
+        ASSERT_NE (timer, nullptr);
+        EXPECT_EQ (timer->getTimerInterval(), 66);
+        f.processor.editorBeingDeleted (editor.get());
+    }
     {
         EditorFixture f;
         auto& e = f.openEditor();
@@ -301,6 +310,8 @@ TEST (WellenbildmeisterEditor, BindsTheLowestBandInUseWhenItOpens)
         EXPECT_EQ (e.display.selectedBand, 2);
         EXPECT_NEAR (e.knobs[0].slider.getValue(), 300.0, 1.0e-3);
         EXPECT_NEAR (e.knobs[1].slider.getValue(), 4.0, 1.0e-6);
+        EXPECT_EQ (e.knobs[0].slider.getTextFromValue (e.knobs[0].slider.getValue()), "300 Hz");
+        EXPECT_EQ (e.knobs[1].slider.getTextFromValue (e.knobs[1].slider.getValue()), "+4.0 dB");
         EXPECT_EQ (e.typeCombo.getSelectedId(), 2);
         EXPECT_FALSE (e.stateKey.isEmpty());
     }
