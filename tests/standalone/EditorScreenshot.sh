@@ -139,9 +139,11 @@ echo "editor drawn at $editorX,$editorY, 1100 wide"
 read -r windowId windowWidth _ _ _ <<< "$(window_geometry)"
 border=$((windowWidth - editorWidth))
 xdotool windowsize "$windowId" $((825 + border)) 600
+# The window may be shown once more at its old size before the editor is repainted smaller.
 for _ in $(seq 1 50); do
     capture_editor
-    [ "$editorWidth" -lt 1100 ] && break
+    difference=$((editorWidth - 825))
+    [ ${difference#-} -le 2 ] && break
     sleep 0.2
 done
 [ -z "$keepFolder" ] || cp "$shot" "$keepFolder/standalone-editor-825.png"
