@@ -2,6 +2,8 @@
 
 #include "VorlaBadge.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Colour backgroundCentre (0xff12386e);
@@ -23,6 +25,7 @@ constexpr float panelCornerSize = 12.0f;
 // the whole background.
 constexpr int displayCornerSize = 12;
 constexpr int displayEdgeMargin = 2;
+constexpr float maximumCachedScale = 4.0f; // beyond that the frame is painted directly
 constexpr float textLeft = 122.0f; // the badge's right edge plus 16
 
 const char* const titleText = "DIVORAROREZ ODURODAVODIVUVUVA";
@@ -45,6 +48,37 @@ WellenbildmeisterEditor::Content::Content() : badge (makeBadge()), accentColour 
 WellenbildmeisterEditor::Content::~Content() = default;
 
 void WellenbildmeisterEditor::Content::paint (juce::Graphics& g)
+{
+    // The frame is the costliest part of the picture and changes only with the scale, so it is
+    // kept as an image at the physical pixel scale. It is drawn from there only where that
+    // comes out pixel for pixel: the scale and its inverse must cancel exactly.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const bool cacheable = scale > 0.0f && scale <= maximumCachedScale && scale * (1.0f / scale) == 1.0f;
+    const FrameLayout layout { getLocalBounds(), bandArea, filterArea, outputArea, dynamicsHeadingX };
+
+    if (! cacheable)
+    {
+        paintFrame (g);
+    }
+    else
+    {
+        if (frameCache.isNull() || frameCacheScale != scale || frameCacheLayout != layout)
+        {
+            frameCache = juce::Image (juce::Image::RGB, juce::roundToInt (std::ceil ((float) getWidth() * scale)),
+                                      juce::roundToInt (std::ceil ((float) getHeight() * scale)), true);
+            juce::Graphics cacheGraphics (frameCache);
+            cacheGraphics.addTransform (juce::AffineTransform::scale (scale));
+            paintFrame (cacheGraphics);
+            frameCacheScale = scale;
+            frameCacheLayout = layout;
+        }
+        g.drawImageTransformed (frameCache, juce::AffineTransform::scale (1.0f / scale));
+    }
+
+    paintSelection (g);
+}
+
+void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -115,10 +149,6 @@ void WellenbildmeisterEditor::Content::paint (juce::Graphics& g)
                                 juce::jmax (panel.getHeight() - 1.0f, 0.0f), panelCornerSize, 1.0f);
     }
 
-    g.setColour (accentColour);
-    g.fillRoundedRectangle ((float) bandArea.getX() + 14.0f, (float) bandArea.getY() + 1.0f,
-                            (float) bandArea.getWidth() - 28.0f, 2.5f, 1.25f);
-
     const auto headingFont = makeFont (11.5f, juce::Font::bold).withExtraKerningFactor (0.3f);
     const auto drawSectionHeading = [&g, &headingFont] (const char* text, float x, float y, float width) {
         g.setColour (lightBlue);
@@ -133,6 +163,13 @@ void WellenbildmeisterEditor::Content::paint (juce::Graphics& g)
 
     g.setColour (outlineBlue);
     g.fillRect (dynamicsHeadingX - 12, filterArea.getY() + 14, 1, filterArea.getHeight() - 28);
+}
+
+void WellenbildmeisterEditor::Content::paintSelection (juce::Graphics& g) const
+{
+    g.setColour (accentColour);
+    g.fillRoundedRectangle ((float) bandArea.getX() + 14.0f, (float) bandArea.getY() + 1.0f,
+                            (float) bandArea.getWidth() - 28.0f, 2.5f, 1.25f);
 
     if (hintText.isNotEmpty())
     {

@@ -39,6 +39,10 @@ public:
         ~Content() override;
 
         void paint (juce::Graphics& g) override;
+        // The parts that do not depend on the band: background, header, panels, headings.
+        void paintFrame (juce::Graphics& g) const;
+        // The parts that follow the bound band: the accent strip and the hint line.
+        void paintSelection (juce::Graphics& g) const;
 
         std::unique_ptr<juce::Drawable> badge; // empty when the embedded SVG gives no drawable
         juce::Rectangle<int> bandArea;         // written by the editor's resized
@@ -47,6 +51,24 @@ public:
         int dynamicsHeadingX = 0;
         juce::String hintText;    // written by the editor's timer; empty without a band
         juce::Colour accentColour; // the bound band's colour, written by the editor's timer
+
+    private:
+        // What the frame's picture depends on besides the scale.
+        struct FrameLayout
+        {
+            juce::Rectangle<int> bounds, bandArea, filterArea, outputArea;
+            int dynamicsHeadingX = 0;
+
+            bool operator!= (const FrameLayout& other) const
+            {
+                return bounds != other.bounds || bandArea != other.bandArea || filterArea != other.filterArea
+                       || outputArea != other.outputArea || dynamicsHeadingX != other.dynamicsHeadingX;
+            }
+        };
+
+        juce::Image frameCache; // paintFrame's picture at the physical pixel scale of the last paint
+        float frameCacheScale = 0.0f;
+        FrameLayout frameCacheLayout;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
     };

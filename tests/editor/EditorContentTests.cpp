@@ -135,3 +135,50 @@ TEST (EditorContent, LeavesNoPixelOfTheWindowUnpainted)
         EXPECT_EQ (greenPixels, 0) << width;
     }
 }
+
+TEST (EditorContent, PaintsTheSameFrameFromItsKeptPicture)
+{
+    EditorFixture f;
+    useBand (f.processor, 1, FilterType::bell, 150.0f, 3.0f);
+    auto& content = f.openEditor().content;
+    const auto displayArea = WellenbildmeisterEditor::displayBounds.toFloat(); // the display paints it
+
+    // Scales whose inverse cancels them exactly, where the kept picture is used, and others,
+    // where the frame is painted directly; both must give the same picture.
+    for (float scale : { 0.75f, 1.0f, 2.0f, 1.3754545f, 1.54f, 0.7709091f })
+    {
+        const int width = (int) std::ceil (1100.0f * scale), height = (int) std::ceil (760.0f * scale);
+        juce::Image direct (juce::Image::ARGB, width, height, true);
+        juce::Image kept (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics g (direct);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            content.paintFrame (g);
+            content.paintSelection (g);
+        }
+        for (int pass = 0; pass < 2; ++pass) // the second paint comes from the kept picture
+        {
+            kept.clear (kept.getBounds());
+            juce::Graphics g (kept);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            content.paint (g);
+        }
+
+        int compared = 0, different = 0;
+        const auto skipped = displayArea.transformedBy (juce::AffineTransform::scale (scale)).expanded (1.0f);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (skipped.contains ((float) x, (float) y))
+                    continue;
+                const auto a = direct.getPixelAt (x, y), b = kept.getPixelAt (x, y);
+                ++compared;
+                different += (std::abs (a.getRed() - b.getRed()) > 1 || std::abs (a.getGreen() - b.getGreen()) > 1
+                              || std::abs (a.getBlue() - b.getBlue()) > 1 || a.getAlpha() != b.getAlpha())
+                                 ? 1
+                                 : 0;
+            }
+        EXPECT_GT (compared, width * height / 3) << scale;
+        EXPECT_EQ (different, 0) << scale;
+    }
+}
