@@ -75,6 +75,8 @@ public:
     int addBandAt (juce::Point<float> position);
     // Opens the band menu of a band at the mouse position; returns at once.
     void showBandMenu (int band);
+    // The band menu as showBandMenu shows it, built from the band's current values.
+    juce::PopupMenu buildBandMenu (int band) const;
     // The band menu's answer; ignored when the display is gone or nothing was chosen.
     static void onBandMenuResult (int result, juce::Component::SafePointer<EqDisplay> display, int band);
 
