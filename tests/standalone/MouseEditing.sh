@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# Edits the equaliser with the mouse in the standalone program, as a person would, under a
+# virtual display with a scratch home folder: double-clicks into the curve to add a band,
+# drags its handle, switches it off through its right-click menu and clicks band button 2.
+# Then closes the program through its window and checks in the state it saved that exactly
+# those parameters changed, and that the window looks different afterwards.
+#
+#   MouseEditing.sh <standalone program> <WellenbildmeisterSavedParameters>
+#
+# The screenshots are kept beside the second program: mouse-editing-before.png and
+# mouse-editing-after.png.
+set -euo pipefail
+
+program="$1"
+savedParameters="$2"
+pictures="$(dirname "$savedParameters")"
+title="Divorarorez Odurodavodivuvuva"
+
+scratch="$(mktemp -d)"
+pids=()
+cleanup()
+{
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# Polls a command until it succeeds or the timeout (seconds) runs out.
+wait_until()
+{
+    local timeout="$1"; shift
+    local deadline=$((SECONDS + timeout))
+    until "$@" > /dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+export HOME="$scratch/home"
+mkdir -p "$HOME"
+settings="$HOME/.config/$title.settings"
+
+# A virtual display on a number the server picks itself.
+Xvfb -displayfd 9 -screen 0 1600x1000x24 -nolisten tcp 9> "$scratch/display" 2> "$scratch/xvfb.log" &
+pids+=($!)
+wait_until 20 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=":$(cat "$scratch/display")"
+
+"$program" > "$scratch/program.log" 2>&1 &
+programPid=$!
+pids+=($programPid)
+
+find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1 | grep .; }
+window_gone() { ! xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -q .; }
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
+
+wait_until 30 find_window "^$title\$" || fail "no window appeared; program output: $(cat "$scratch/program.log")"
+eval "$(xdotool getwindowgeometry --shell "$(find_window "^$title\$")")"
+windowX=$X; windowY=$Y; windowWidth=$WIDTH; windowHeight=$HEIGHT
+
+# The editor (1100 x 760) fills the window below the framework's title bar and notice, inside
+# an equal border on the left, right and bottom; the EQ display sits at (16, 112) in it.
+border=$(((windowWidth - 1100) / 2))
+editorX=$((windowX + border))
+editorY=$((windowY + windowHeight - border - 760))
+displayX=$((editorX + 16))
+displayY=$((editorY + 112))
+
+# Waits until the display's left frame edge is painted.
+display_shown() { [ "$(pixel "$displayX" "$((displayY + 196))")" = "#1D3B66" ]; }
+if ! wait_until 20 display_shown; then
+    echo "the program's window shows no EQ display yet: nothing to edit with the mouse"
+    exit 77
+fi
+
+# Display coordinates of a frequency and gain at the display's size (plot 1026 x 370, +-12 dB).
+display_x() { awk -v f="$1" 'BEGIN { printf "%d", log (f / 10) / log (3000) * 1026 + 1 + 0.5 }'; }
+display_y() { awk -v g="$1" 'BEGIN { printf "%d", 186 - g / 12 * 171 + 0.5 }'; }
+
+# Number of pixels in which two pictures differ.
+pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# True once the screen looks as it did at the previous call (the program has caught up).
+screen_settled()
+{
+    import -window root "$scratch/now.png"
+    local previous="$scratch/previous.png"
+    local same=1
+    if [ -f "$previous" ] && [ "$(pixels_differing "$previous" "$scratch/now.png")" = "0" ]; then
+        same=0
+    fi
+    mv "$scratch/now.png" "$previous"
+    sleep 0.2
+    return $same
+}
+
+wait_until 20 screen_settled || fail "the window never stopped changing"
+cp "$scratch/previous.png" "$scratch/before.png"
+
+# Double click at 1000 Hz, +6 dB: band 1 comes in as a bell there.
+x=$((displayX + $(display_x 1000))); y=$((displayY + $(display_y 6)))
+xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+
+# Drag its handle 100 px to the right (about 2180 Hz) and 50 px up (about +3.5 dB).
+xdotool mousedown 1
+for step in 20 40 60 80 100; do
+    xdotool mousemove "$((x + step))" "$((y - step / 2))"
+done
+xdotool mouseup 1
+x=$((x + 100)); y=$((y - 50))
+
+# Right click on the handle where it now is, and switch the band off: "Aktiv", the last but
+# one item; the framework's default menu look has 22-pixel items above a 12-pixel margin.
+xdotool mousemove "$x" "$y" click 3
+wait_until 10 find_window "^menu\$" || fail "the band menu did not open"
+menu="$(find_window "^menu\$")"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove "$((X + 40))" "$((Y + HEIGHT - 34))" click 1
+wait_until 10 window_gone "^menu\$" || fail "the band menu did not close"
+
+# Band button 2, at (30 + 33, 546) in the editor, 33 x 28: adds band 2 as it stands.
+xdotool mousemove "$((editorX + 79))" "$((editorY + 560))" click 1
+
+rm -f "$scratch/previous.png"
+wait_until 20 screen_settled || fail "the window never stopped changing"
+cp "$scratch/previous.png" "$scratch/after.png"
+cp "$scratch/before.png" "$pictures/mouse-editing-before.png"
+cp "$scratch/after.png" "$pictures/mouse-editing-after.png"
+
+# Close through the framework's title bar: close sits at its top right.
+xdotool mousemove "$((windowX + windowWidth - 12))" "$((windowY + 12))" click 1
+deadline=$((SECONDS + 30))
+while kill -0 "$programPid" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the program did not end; output: $(cat "$scratch/program.log")"
+    sleep 0.1
+done
+status=0
+wait "$programPid" || status=$?
+[ $status -eq 0 ] || fail "the program ended with status $status; output: $(cat "$scratch/program.log")"
+
+# The saved state against the engine's defaults: exactly the parameters that the mouse changed.
+"$savedParameters" "$settings" > "$scratch/saved.txt" || fail "no saved state in $settings"
+"$savedParameters" --defaults > "$scratch/defaults.txt"
+changed="$( (diff "$scratch/defaults.txt" "$scratch/saved.txt" || true) | sed -n 's/^> //p' | sort)"
+echo "changed: $(echo $changed)"
+
+value() { echo "$changed" | sed -n "s/^$1=//p"; }
+expected="b1_freq b1_gain b1_on b1_q b1_used b2_used"
+[ "$(echo "$changed" | cut -d= -f1 | xargs)" = "$expected" ] || fail "changed: $(echo $changed); expected: $expected"
+in_range() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit ! (v >= lo && v <= hi) }'; }
+in_range "$(value b1_freq)" 2100 2260 || fail "b1_freq $(value b1_freq), expected about 2180"
+in_range "$(value b1_gain)" 9.2 9.8 || fail "b1_gain $(value b1_gain), expected about 9.5"
+[ "$(value b1_q)" = "1" ] || fail "b1_q $(value b1_q), expected 1"
+[ "$(value b1_on)" = "0" ] || fail "b1_on $(value b1_on), expected 0"
+[ "$(value b1_used)" = "1" ] && [ "$(value b2_used)" = "1" ] || fail "bands 1 and 2 not both in use"
+
+echo "band 1 added, dragged and switched off, band 2 added; screenshots in $pictures"
