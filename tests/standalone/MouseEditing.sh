@@ -106,6 +106,8 @@ screen_settled()
     return $same
 }
 
+# The pointer away from the window, so that no tooltip shows in the pictures.
+xdotool mousemove 5 5
 wait_until 20 screen_settled || fail "the window never stopped changing"
 cp "$scratch/previous.png" "$scratch/before.png"
 
@@ -133,11 +135,19 @@ wait_until 10 window_gone "^menu\$" || fail "the band menu did not close"
 # Band button 2, at (30 + 33, 546) in the editor, 33 x 28: adds band 2 as it stands.
 xdotool mousemove "$((editorX + 79))" "$((editorY + 560))" click 1
 
+xdotool mousemove 5 5
 rm -f "$scratch/previous.png"
 wait_until 20 screen_settled || fail "the window never stopped changing"
 cp "$scratch/previous.png" "$scratch/after.png"
 cp "$scratch/before.png" "$pictures/mouse-editing-before.png"
 cp "$scratch/after.png" "$pictures/mouse-editing-after.png"
+
+# The band buttons show the new bands and the selection.
+strip="264x28+$((editorX + 30))+$((editorY + 546))"
+convert "$scratch/before.png" -crop "$strip" +repage "$scratch/strip-before.png"
+convert "$scratch/after.png" -crop "$strip" +repage "$scratch/strip-after.png"
+[ "$(pixels_differing "$scratch/strip-before.png" "$scratch/strip-after.png")" != "0" ] \
+    || fail "the band buttons look as before"
 
 # Close through the framework's title bar: close sits at its top right.
 xdotool mousemove "$((windowX + windowWidth - 12))" "$((windowY + 12))" click 1
