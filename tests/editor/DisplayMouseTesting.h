@@ -59,11 +59,9 @@ struct ParameterRecorder : juce::AudioProcessorParameter::Listener
     std::vector<std::string> log;
 };
 
-// The display at the editor's layout size (plot 1026 x 370), with a recorder on every parameter.
-struct MouseFixture
+// Hands a display the mouse events that the framework would deliver, in its own coordinates.
+struct DisplayMouse
 {
-    MouseFixture() { display.setSize (1068, 392); }
-
     juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys modifiers = {}, int clicks = 1)
     {
         const auto now = juce::Time::getCurrentTime();
@@ -83,6 +81,8 @@ struct MouseFixture
                  clicks,
                  false };
     }
+
+    void move (juce::Point<float> position) { display.mouseMove (event (position)); }
 
     void press (juce::Point<float> position, int extraModifiers = 0, int button = juce::ModifierKeys::leftButtonModifier)
     {
@@ -114,11 +114,20 @@ struct MouseFixture
         display.mouseWheelMove (event (position, juce::ModifierKeys (modifiers)), details);
     }
 
+    EqDisplay& display;
+};
+
+// The display at the editor's layout size (plot 1026 x 370), with a recorder on every parameter.
+struct MouseFixture
+{
+    MouseFixture() { display.setSize (1068, 392); }
+
     float value (int band, const char* field) { return getPlain (processor, bandParamId (band, field)); }
 
     WellenbildmeisterProcessor processor;
     EqDisplay display { processor };
     ParameterRecorder recorder { processor };
+    DisplayMouse mouse { display };
 };
 
 using Log = std::vector<std::string>;

@@ -187,11 +187,11 @@ TEST (EqDisplayBandMenu, RightClickOnAHandleSelectsItAndOpensTheMenuOnScreen)
     f.recorder.log.clear();
 
     auto* modal = juce::ModalComponentManager::getInstance();
-    f.press (f.display.handlePosition (1), 0, juce::ModifierKeys::rightButtonModifier);
+    f.mouse.press (f.display.handlePosition (1), 0, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (f.display.selectedBand, 1);
     EXPECT_EQ (f.display.dragBand, -1) << "no drag";
     EXPECT_EQ (modal->getNumModalComponents(), 1) << "the menu";
-    f.release (f.display.handlePosition (1));
+    f.mouse.release (f.display.handlePosition (1));
 
     juce::PopupMenu::dismissAllActiveMenus();
     const auto timeout = juce::Time::getMillisecondCounter() + 5000;

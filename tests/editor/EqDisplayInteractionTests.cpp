@@ -51,7 +51,7 @@ TEST (EqDisplayMouse, DoubleClickAddsABandShapedByWhereItLands)
         f.display.onBandSelected = [&] (int band) { selections.push_back (band); };
         f.recorder.log.clear();
 
-        f.doubleClick ({ f.display.frequencyToX (c.frequency), f.display.gainToY (c.gain) });
+        f.mouse.doubleClick ({ f.display.frequencyToX (c.frequency), f.display.gainToY (c.gain) });
 
         EXPECT_EQ (f.recorder.log, completeGestures ({ "b1_type", "b1_freq", "b1_gain", "b1_q", "b1_range", "b1_on",
                                                        "b1_place", "b1_used" }))
@@ -117,7 +117,7 @@ TEST (EqDisplayMouse, AddsTheLowestFreeBandAndNothingWhenAllAreUsed)
         f.recorder.log.clear();
 
         // Into empty space near the bottom of the plot, away from every handle.
-        f.doubleClick ({ 300.0f, 340.0f });
+        f.mouse.doubleClick ({ 300.0f, 340.0f });
 
         if (c.added < 0)
         {
@@ -139,7 +139,7 @@ TEST (EqDisplayMouse, DoubleClickOutsideThePlotDoesNothing)
 {
     MouseFixture f;
     for (const juce::Point<float> outside : { juce::Point<float> { 1040.0f, 100.0f }, { 400.0f, 380.0f }, { 0.5f, 100.0f } })
-        f.doubleClick (outside);
+        f.mouse.doubleClick (outside);
 
     EXPECT_TRUE (f.recorder.log.empty());
     EXPECT_EQ (f.display.selectedBand, -1);
@@ -183,11 +183,11 @@ TEST (EqDisplayMouse, DragMovesFrequencyAndGainFromWhereItStarted)
         const auto start = f.display.handlePosition (3);
         f.recorder.log.clear();
 
-        f.press (start);
+        f.mouse.press (start);
         for (const auto& step : c.steps)
-            f.dragTo (start + juce::Point<float> (step.dx, step.dy), step.modifiers);
+            f.mouse.dragTo (start + juce::Point<float> (step.dx, step.dy), step.modifiers);
         EXPECT_EQ (f.display.dragBand, 3) << c.name;
-        f.release (start + juce::Point<float> (c.steps.back().dx, c.steps.back().dy));
+        f.mouse.release (start + juce::Point<float> (c.steps.back().dx, c.steps.back().dy));
 
         EXPECT_NEAR (f.value (3, "freq"), c.frequency, c.frequency * 1.0e-3) << c.name;
         EXPECT_NEAR (f.value (3, "gain"), c.gain, 0.006f) << c.name;
@@ -229,10 +229,10 @@ TEST (EqDisplayMouse, AltDragChangesOnlyTheRangeOfBellsAndShelves)
         const auto start = f.display.handlePosition (5);
         f.recorder.log.clear();
 
-        f.press (start, Modifiers::altModifier);
-        f.dragTo (start + juce::Point<float> (120.0f, c.dy), Modifiers::altModifier);
-        f.dragTo (start + juce::Point<float> (120.0f, c.dy)); // Alt let go: still the range
-        f.release (start + juce::Point<float> (120.0f, c.dy));
+        f.mouse.press (start, Modifiers::altModifier);
+        f.mouse.dragTo (start + juce::Point<float> (120.0f, c.dy), Modifiers::altModifier);
+        f.mouse.dragTo (start + juce::Point<float> (120.0f, c.dy)); // Alt let go: still the range
+        f.mouse.release (start + juce::Point<float> (120.0f, c.dy));
 
         EXPECT_NEAR (f.value (5, "range"), c.range, 0.006f) << c.name;
         EXPECT_NEAR (f.value (5, "freq"), 1000.0f, 0.01f) << c.name;
@@ -255,9 +255,9 @@ TEST (EqDisplayMouse, ClicksOnEmptySpaceChangeNothing)
         f.recorder.log.clear();
 
         const juce::Point<float> empty { 200.0f, 300.0f };
-        f.press (empty, 0, button);
-        f.dragTo ({ 600.0f, 186.0f });
-        f.release ({ 600.0f, 186.0f });
+        f.mouse.press (empty, 0, button);
+        f.mouse.dragTo ({ 600.0f, 186.0f });
+        f.mouse.release ({ 600.0f, 186.0f });
 
         EXPECT_TRUE (f.recorder.log.empty()) << button;
         EXPECT_EQ (f.display.selectedBand, 2) << button;
@@ -296,7 +296,7 @@ TEST (EqDisplayMouse, WheelChangesQOrWithAltTheRange)
         f.recorder.log.clear();
 
         for (auto delta : c.deltas)
-            f.wheel (f.display.handlePosition (1), delta, c.reversed, c.modifiers);
+            f.mouse.wheel (f.display.handlePosition (1), delta, c.reversed, c.modifiers);
 
         EXPECT_NEAR (f.value (1, "q"), c.q, c.q * 1.0e-3f) << c.name;
         EXPECT_NEAR (f.value (1, "range"), c.range, 0.006f) << c.name;
@@ -331,7 +331,7 @@ TEST (EqDisplayMouse, WheelActsOnTheHandleUnderTheMouseElseOnTheSelectedBand)
         f.display.setSelectedBand (c.selected);
         f.recorder.log.clear();
 
-        f.wheel (c.overHandle ? f.display.handlePosition (1) : juce::Point<float> { 600.0f, 300.0f }, 0.5f);
+        f.mouse.wheel (c.overHandle ? f.display.handlePosition (1) : juce::Point<float> { 600.0f, 300.0f }, 0.5f);
 
         EXPECT_EQ (f.recorder.log, c.changed != nullptr ? completeGestures ({ c.changed }) : Log {}) << c.name;
     }
@@ -346,11 +346,11 @@ TEST (EqDisplayMouse, DoubleClickOnAHandleRemovesTheBandAndClearsTheSelection)
     std::vector<int> selections;
     f.display.onBandSelected = [&] (int band) { selections.push_back (band); };
     const auto handle = f.display.handlePosition (3);
-    f.display.mouseMove (f.event (handle));
+    f.mouse.move (handle);
     ASSERT_EQ (f.display.hoverBand, 3);
     f.recorder.log.clear();
 
-    f.doubleClick (handle);
+    f.mouse.doubleClick (handle);
 
     EXPECT_EQ (f.value (3, "used"), 0.0f);
     EXPECT_EQ (selections, (std::vector<int> { 3, -1 }));
@@ -368,13 +368,13 @@ TEST (EqDisplayMouse, DoubleClickOnAHandleRemovesTheBandAndClearsTheSelection)
 
     // The tooltip follows at the next movement: empty plot now.
     EXPECT_EQ (f.display.getTooltip(), juce::String::fromUTF8 (handleTooltip));
-    f.display.mouseMove (f.event (handle));
+    f.mouse.move (handle);
     EXPECT_TRUE (f.display.getTooltip().endsWith ("Doppelklick: Band setzen"));
 
     // A double click that did not select the band first leaves another selection alone.
     useBand (f.processor, 3, FilterType::bell, 1000.0f, 4.0f, 2.0f);
     f.display.setSelectedBand (6);
-    f.display.mouseDoubleClick (f.event (handle, {}, 2));
+    f.display.mouseDoubleClick (f.mouse.event (handle, {}, 2));
     EXPECT_EQ (f.value (3, "used"), 0.0f);
     EXPECT_EQ (f.display.selectedBand, 6);
 }
@@ -406,13 +406,13 @@ TEST (EqDisplayMouse, HoverAndTooltipFollowTheMouse)
 
     for (const auto& c : cases)
     {
-        f.display.mouseMove (f.event (c.position));
+        f.mouse.move (c.position);
         EXPECT_EQ (f.display.hoverBand, c.hover) << c.name;
         EXPECT_EQ (f.display.getTooltip(), juce::String::fromUTF8 (c.tooltip)) << c.name;
     }
 
-    f.display.mouseMove (f.event (handle));
-    f.display.mouseExit (f.event ({ 2000.0f, 2000.0f }));
+    f.mouse.move (handle);
+    f.display.mouseExit (f.mouse.event ({ 2000.0f, 2000.0f }));
     EXPECT_EQ (f.display.hoverBand, -1);
     EXPECT_TRUE (f.recorder.log.empty());
 }
