@@ -80,10 +80,7 @@ displayY=$((editorY + 112))
 
 # Waits until the display's left frame edge is painted.
 display_shown() { [ "$(pixel "$displayX" "$((displayY + 196))")" = "#1D3B66" ]; }
-if ! wait_until 20 display_shown; then
-    echo "the program's window shows no EQ display yet: nothing to edit with the mouse"
-    exit 77
-fi
+wait_until 20 display_shown || fail "no EQ display where the editor places it"
 
 # Display coordinates of a frequency and gain at the display's size (plot 1026 x 370, +-12 dB).
 display_x() { awk -v f="$1" 'BEGIN { printf "%d", log (f / 10) / log (3000) * 1026 + 1 + 0.5 }'; }
