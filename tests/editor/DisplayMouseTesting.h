@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorFixture.h"
 #include "EqDisplay.h"
 #include "TestHelpers.h"
 
@@ -9,55 +10,29 @@
 
 namespace testing_helpers
 {
-// Logs what the host would see of every parameter: "+id" begins a gesture, "=id" is a value
-// change, "-id" ends a gesture.
-struct ParameterRecorder : juce::AudioProcessorParameter::Listener
+using Log = std::vector<juce::String>;
+
+// Empty when every value change in a recorder's log lies inside an open gesture of its own
+// parameter, no gesture is opened twice or closed unopened, and none is left open; otherwise
+// what went wrong.
+inline std::string gestureFaults (const Log& events)
 {
-    explicit ParameterRecorder (WellenbildmeisterProcessor& processorToWatch) : processor (processorToWatch)
+    std::set<juce::String> open;
+    std::string faults;
+    for (const auto& event : events)
     {
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener (this);
+        const auto id = event.fromFirstOccurrenceOf (" ", false, false);
+        if (event.startsWith ("begin ") && ! open.insert (id).second)
+            faults += "opened twice: " + id.toStdString() + "; ";
+        else if (event.startsWith ("end ") && open.erase (id) == 0)
+            faults += "closed unopened: " + id.toStdString() + "; ";
+        else if (event.startsWith ("set ") && open.count (id) == 0)
+            faults += "changed outside a gesture: " + id.toStdString() + "; ";
     }
-
-    ~ParameterRecorder() override
-    {
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener (this);
-    }
-
-    void parameterValueChanged (int index, float) override { log.push_back ("=" + idOf (index)); }
-    void parameterGestureChanged (int index, bool starting) override { log.push_back ((starting ? "+" : "-") + idOf (index)); }
-
-    std::string idOf (int index) const
-    {
-        const auto* parameter = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]);
-        return parameter->paramID.toStdString();
-    }
-
-    // Empty when every value change lies inside an open gesture of its own parameter, no
-    // gesture is opened twice or closed unopened, and none is left open; otherwise what went wrong.
-    std::string gestureFaults() const
-    {
-        std::set<std::string> open;
-        std::string faults;
-        for (const auto& entry : log)
-        {
-            const auto id = entry.substr (1);
-            if (entry[0] == '+' && ! open.insert (id).second)
-                faults += "opened twice: " + id + "; ";
-            else if (entry[0] == '-' && open.erase (id) == 0)
-                faults += "closed unopened: " + id + "; ";
-            else if (entry[0] == '=' && open.count (id) == 0)
-                faults += "changed outside a gesture: " + id + "; ";
-        }
-        for (const auto& id : open)
-            faults += "left open: " + id + "; ";
-        return faults;
-    }
-
-    WellenbildmeisterProcessor& processor;
-    std::vector<std::string> log;
-};
+    for (const auto& id : open)
+        faults += "left open: " + id.toStdString() + "; ";
+    return faults;
+}
 
 // Hands a display the mouse events that the framework would deliver, in its own coordinates.
 struct DisplayMouse
@@ -126,19 +101,17 @@ struct MouseFixture
 
     WellenbildmeisterProcessor processor;
     EqDisplay display { processor };
-    ParameterRecorder recorder { processor };
+    editor_testing::ParameterRecorder recorder { processor };
     DisplayMouse mouse { display };
 };
 
-using Log = std::vector<std::string>;
-
 // The log of one complete gesture on each of the given parameters, in order.
-inline Log completeGestures (std::initializer_list<std::string> ids)
+inline Log completeGestures (std::initializer_list<juce::String> ids)
 {
     Log log;
     for (const auto& id : ids)
-        for (const char* mark : { "+", "=", "-" })
-            log.push_back (mark + id);
+        for (const char* step : { "begin ", "set ", "end " })
+            log.push_back (step + id);
     return log;
 }
 } // namespace testing_helpers

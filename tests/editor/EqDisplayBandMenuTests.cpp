@@ -11,10 +11,12 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // the f
 
 namespace
 {
+using MenuLines = std::vector<std::string>; // UTF-8
+
 // One line per item: id, text, "[x]" when ticked, "(greyed)" when disabled; submenus indented.
-Log describe (const juce::PopupMenu& menu, const std::string& indent = {})
+MenuLines describe (const juce::PopupMenu& menu, const std::string& indent = {})
 {
-    Log lines;
+    MenuLines lines;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         const auto& item = it.getItem();
@@ -47,10 +49,10 @@ TEST (EqDisplayBandMenu, ShowsTypeSlopeChannelAndStateOfABell)
     setPlain (f.processor, "b4_slope", 2.0f);
     setPlain (f.processor, "b4_place", 3.0f);
     setPlain (f.processor, "b4_on", 0.0f);
-    f.recorder.log.clear();
+    f.recorder.events.clear();
 
     EXPECT_EQ (describe (f.display.buildBandMenu (3)),
-               (Log { "# Band 4",
+               (MenuLines { "# Band 4",
                       "1 Glocke [x]",
                       "2 Low Shelf",
                       "3 High Shelf",
@@ -74,7 +76,7 @@ TEST (EqDisplayBandMenu, ShowsTypeSlopeChannelAndStateOfABell)
                       "---",
                       "40 Aktiv",
                       "41 Band l\xc3\xb6schen" }));
-    EXPECT_TRUE (f.recorder.log.empty()) << "building the menu writes nothing";
+    EXPECT_TRUE (f.recorder.events.empty()) << "building the menu writes nothing";
 }
 
 TEST (EqDisplayBandMenu, ShowsTheSlopeOfACut)
@@ -83,7 +85,7 @@ TEST (EqDisplayBandMenu, ShowsTheSlopeOfACut)
     {
         FilterType type;
         float slope, place;
-        Log expected;
+        MenuLines expected;
     } cases[] = {
         { FilterType::highCut, 5.0f, 0.0f,
           { "# Band 8", "1 Glocke", "2 Low Shelf", "3 High Shelf", "4 Low Cut", "5 High Cut [x]", "6 Notch", "7 Bandpass",
@@ -129,17 +131,17 @@ TEST (EqDisplayBandMenu, EveryResultIsOneCompleteGesture)
         useBand (f.processor, 5, FilterType::bell, 5000.0f);
         setPlain (f.processor, "b3_slope", 3.0f);
         f.display.setSelectedBand (5); // removing band 3 clears any selection
-        f.recorder.log.clear();
+        f.recorder.events.clear();
 
         EqDisplay::onBandMenuResult (c.result, &f.display, 2);
 
         if (c.field == nullptr)
         {
-            EXPECT_TRUE (f.recorder.log.empty()) << c.result;
+            EXPECT_TRUE (f.recorder.events.empty()) << c.result;
             EXPECT_EQ (f.display.selectedBand, 5) << c.result;
             continue;
         }
-        EXPECT_EQ (f.recorder.log, completeGestures ({ bandParamId (2, c.field).toStdString() })) << c.result;
+        EXPECT_EQ (f.recorder.events, completeGestures ({ bandParamId (2, c.field) })) << c.result;
         EXPECT_EQ (f.value (2, c.field), c.value) << c.result;
         EXPECT_EQ (f.display.selectedBand, c.result == 41 ? -1 : 5) << c.result;
         // Another type keeps the band's gain and Q.
@@ -167,10 +169,10 @@ TEST (EqDisplayBandMenu, AktivTogglesAndResultsReachARemovedBandButNotAGoneDispl
     auto display = std::make_unique<EqDisplay> (f.processor);
     juce::Component::SafePointer<EqDisplay> gone (display.get());
     display.reset();
-    f.recorder.log.clear();
+    f.recorder.events.clear();
     for (int result : { 1, 22, 33, 40, 41 })
         EqDisplay::onBandMenuResult (result, gone, 0);
-    EXPECT_TRUE (f.recorder.log.empty());
+    EXPECT_TRUE (f.recorder.events.empty());
 }
 
 TEST (EqDisplayBandMenu, RightClickOnAHandleSelectsItAndOpensTheMenuOnScreen)
@@ -184,7 +186,7 @@ TEST (EqDisplayBandMenu, RightClickOnAHandleSelectsItAndOpensTheMenuOnScreen)
     f.display.setSelectedBand (6);
     f.display.addToDesktop (0);
     f.display.setVisible (true);
-    f.recorder.log.clear();
+    f.recorder.events.clear();
 
     auto* modal = juce::ModalComponentManager::getInstance();
     f.mouse.press (f.display.handlePosition (1), 0, juce::ModifierKeys::rightButtonModifier);
@@ -201,7 +203,7 @@ TEST (EqDisplayBandMenu, RightClickOnAHandleSelectsItAndOpensTheMenuOnScreen)
         juce::dispatchNextMessageOnSystemQueue (true);
 
     EXPECT_EQ (modal->getNumModalComponents(), 0);
-    EXPECT_TRUE (f.recorder.log.empty()) << "a dismissed menu changes nothing";
+    EXPECT_TRUE (f.recorder.events.empty()) << "a dismissed menu changes nothing";
     EXPECT_EQ (f.value (1, "used"), 1.0f);
     f.display.removeFromDesktop();
 }

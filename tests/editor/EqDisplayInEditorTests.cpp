@@ -10,7 +10,7 @@ using namespace testing_helpers;
 TEST (EqDisplayInEditor, MouseEditsReachTheBandControls)
 {
     WellenbildmeisterProcessor processor;
-    ParameterRecorder recorder { processor };
+    editor_testing::ParameterRecorder recorder { processor };
     WellenbildmeisterEditor editor { processor };
     auto& display = editor.display;
     DisplayMouse mouse { display };
@@ -44,5 +44,5 @@ TEST (EqDisplayInEditor, MouseEditsReachTheBandControls)
     EXPECT_EQ (editor.currentBand, -1);
     EXPECT_EQ (display.selectedBand, -1);
 
-    EXPECT_EQ (recorder.gestureFaults(), "");
+    EXPECT_EQ (gestureFaults (recorder.events), "");
 }

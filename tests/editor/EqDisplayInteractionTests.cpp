@@ -49,11 +49,11 @@ TEST (EqDisplayMouse, DoubleClickAddsABandShapedByWhereItLands)
         setPlain (f.processor, "b1_thresh", -40.0f);
         std::vector<int> selections;
         f.display.onBandSelected = [&] (int band) { selections.push_back (band); };
-        f.recorder.log.clear();
+        f.recorder.events.clear();
 
         f.mouse.doubleClick ({ f.display.frequencyToX (c.frequency), f.display.gainToY (c.gain) });
 
-        EXPECT_EQ (f.recorder.log, completeGestures ({ "b1_type", "b1_freq", "b1_gain", "b1_q", "b1_range", "b1_on",
+        EXPECT_EQ (f.recorder.events, completeGestures ({ "b1_type", "b1_freq", "b1_gain", "b1_q", "b1_range", "b1_on",
                                                        "b1_place", "b1_used" }))
             << c.name;
         EXPECT_EQ (f.value (0, "type"), (float) c.type) << c.name;
@@ -114,14 +114,14 @@ TEST (EqDisplayMouse, AddsTheLowestFreeBandAndNothingWhenAllAreUsed)
             useBand (f.processor, band, FilterType::bell, defaultBandFrequencies[(size_t) band]);
         f.display.setSelectedBand (c.used.empty() ? -1 : c.used.back());
         const int selectedBefore = f.display.selectedBand;
-        f.recorder.log.clear();
+        f.recorder.events.clear();
 
         // Into empty space near the bottom of the plot, away from every handle.
         f.mouse.doubleClick ({ 300.0f, 340.0f });
 
         if (c.added < 0)
         {
-            EXPECT_TRUE (f.recorder.log.empty()) << "all used";
+            EXPECT_TRUE (f.recorder.events.empty()) << "all used";
             EXPECT_EQ (f.display.selectedBand, selectedBefore);
             EXPECT_EQ (f.display.addBandAt ({ 300.0f, 340.0f }), -1);
         }
@@ -129,8 +129,8 @@ TEST (EqDisplayMouse, AddsTheLowestFreeBandAndNothingWhenAllAreUsed)
         {
             EXPECT_EQ (f.value (c.added, "used"), 1.0f) << c.added;
             EXPECT_EQ (f.display.selectedBand, c.added);
-            EXPECT_EQ (f.recorder.log.size(), 24u) << c.added; // eight complete gestures
-            EXPECT_EQ (f.recorder.gestureFaults(), "");
+            EXPECT_EQ (f.recorder.events.size(), 24u) << c.added; // eight complete gestures
+            EXPECT_EQ (gestureFaults (f.recorder.events), "");
         }
     }
 }
@@ -141,7 +141,7 @@ TEST (EqDisplayMouse, DoubleClickOutsideThePlotDoesNothing)
     for (const juce::Point<float> outside : { juce::Point<float> { 1040.0f, 100.0f }, { 400.0f, 380.0f }, { 0.5f, 100.0f } })
         f.mouse.doubleClick (outside);
 
-    EXPECT_TRUE (f.recorder.log.empty());
+    EXPECT_TRUE (f.recorder.events.empty());
     EXPECT_EQ (f.display.selectedBand, -1);
 }
 
@@ -181,7 +181,7 @@ TEST (EqDisplayMouse, DragMovesFrequencyAndGainFromWhereItStarted)
         setPlain (f.processor, "scale", c.scale);
         useBand (f.processor, 3, c.type, 1000.0f, c.type <= FilterType::highShelf ? 0.0f : 5.0f);
         const auto start = f.display.handlePosition (3);
-        f.recorder.log.clear();
+        f.recorder.events.clear();
 
         f.mouse.press (start);
         for (const auto& step : c.steps)
@@ -195,15 +195,15 @@ TEST (EqDisplayMouse, DragMovesFrequencyAndGainFromWhereItStarted)
         EXPECT_EQ (f.display.dragBand, -1) << c.name;
 
         // Both gestures stay open from press to release, whatever the type changes.
-        const auto& log = f.recorder.log;
+        const auto& log = f.recorder.events;
         ASSERT_GE (log.size(), 4u) << c.name;
-        EXPECT_EQ (Log (log.begin(), log.begin() + 2), (Log { "+b4_freq", "+b4_gain" })) << c.name;
-        EXPECT_EQ (Log (log.end() - 2, log.end()), (Log { "-b4_freq", "-b4_gain" })) << c.name;
+        EXPECT_EQ (Log (log.begin(), log.begin() + 2), (Log { "begin b4_freq", "begin b4_gain" })) << c.name;
+        EXPECT_EQ (Log (log.end() - 2, log.end()), (Log { "end b4_freq", "end b4_gain" })) << c.name;
         const bool gainType = c.type <= FilterType::highShelf;
-        EXPECT_EQ (std::count (log.begin(), log.end(), "=b4_freq"), (long) c.steps.size()) << c.name;
-        EXPECT_EQ (std::count (log.begin(), log.end(), "=b4_gain"), gainType ? (long) c.steps.size() : 0) << c.name;
+        EXPECT_EQ (std::count (log.begin(), log.end(), "set b4_freq"), (long) c.steps.size()) << c.name;
+        EXPECT_EQ (std::count (log.begin(), log.end(), "set b4_gain"), gainType ? (long) c.steps.size() : 0) << c.name;
         EXPECT_EQ (log.size(), 4u + c.steps.size() * (gainType ? 2u : 1u)) << c.name;
-        EXPECT_EQ (f.recorder.gestureFaults(), "") << c.name;
+        EXPECT_EQ (gestureFaults (f.recorder.events), "") << c.name;
     }
 }
 
@@ -227,7 +227,7 @@ TEST (EqDisplayMouse, AltDragChangesOnlyTheRangeOfBellsAndShelves)
         MouseFixture f;
         useBand (f.processor, 5, c.type, 1000.0f, 2.0f);
         const auto start = f.display.handlePosition (5);
-        f.recorder.log.clear();
+        f.recorder.events.clear();
 
         f.mouse.press (start, Modifiers::altModifier);
         f.mouse.dragTo (start + juce::Point<float> (120.0f, c.dy), Modifiers::altModifier);
@@ -238,8 +238,8 @@ TEST (EqDisplayMouse, AltDragChangesOnlyTheRangeOfBellsAndShelves)
         EXPECT_NEAR (f.value (5, "freq"), 1000.0f, 0.01f) << c.name;
         EXPECT_NEAR (f.value (5, "gain"), 2.0f, 1.0e-4f) << c.name;
         const bool gainType = c.type <= FilterType::highShelf;
-        EXPECT_EQ (f.recorder.log, gainType ? (Log { "+b6_range", "=b6_range", "=b6_range", "-b6_range" })
-                                            : (Log { "+b6_range", "-b6_range" }))
+        EXPECT_EQ (f.recorder.events, gainType ? (Log { "begin b6_range", "set b6_range", "set b6_range", "end b6_range" })
+                                            : (Log { "begin b6_range", "end b6_range" }))
             << c.name;
         EXPECT_TRUE (f.display.dragRange) << c.name;
     }
@@ -252,14 +252,14 @@ TEST (EqDisplayMouse, ClicksOnEmptySpaceChangeNothing)
         MouseFixture f;
         useBand (f.processor, 2, FilterType::bell, 1000.0f);
         f.display.setSelectedBand (2);
-        f.recorder.log.clear();
+        f.recorder.events.clear();
 
         const juce::Point<float> empty { 200.0f, 300.0f };
         f.mouse.press (empty, 0, button);
         f.mouse.dragTo ({ 600.0f, 186.0f });
         f.mouse.release ({ 600.0f, 186.0f });
 
-        EXPECT_TRUE (f.recorder.log.empty()) << button;
+        EXPECT_TRUE (f.recorder.events.empty()) << button;
         EXPECT_EQ (f.display.selectedBand, 2) << button;
         EXPECT_EQ (f.display.dragBand, -1) << button;
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "no menu";
@@ -293,7 +293,7 @@ TEST (EqDisplayMouse, WheelChangesQOrWithAltTheRange)
     {
         MouseFixture f;
         useBand (f.processor, 1, c.type, 1000.0f, 0.0f, 1.0f);
-        f.recorder.log.clear();
+        f.recorder.events.clear();
 
         for (auto delta : c.deltas)
             f.mouse.wheel (f.display.handlePosition (1), delta, c.reversed, c.modifiers);
@@ -304,7 +304,7 @@ TEST (EqDisplayMouse, WheelChangesQOrWithAltTheRange)
         for (size_t i = 0; i < c.deltas.size(); ++i)
             for (const auto& entry : completeGestures ({ c.modifiers != 0 ? "b2_range" : "b2_q" }))
                 expected.push_back (entry);
-        EXPECT_EQ (f.recorder.log, expected) << c.name;
+        EXPECT_EQ (f.recorder.events, expected) << c.name;
     }
 }
 
@@ -329,11 +329,11 @@ TEST (EqDisplayMouse, WheelActsOnTheHandleUnderTheMouseElseOnTheSelectedBand)
         useBand (f.processor, 1, FilterType::bell, 200.0f);
         useBand (f.processor, 4, FilterType::bell, 5000.0f);
         f.display.setSelectedBand (c.selected);
-        f.recorder.log.clear();
+        f.recorder.events.clear();
 
         f.mouse.wheel (c.overHandle ? f.display.handlePosition (1) : juce::Point<float> { 600.0f, 300.0f }, 0.5f);
 
-        EXPECT_EQ (f.recorder.log, c.changed != nullptr ? completeGestures ({ c.changed }) : Log {}) << c.name;
+        EXPECT_EQ (f.recorder.events, c.changed != nullptr ? completeGestures ({ c.changed }) : Log {}) << c.name;
     }
 }
 
@@ -348,7 +348,7 @@ TEST (EqDisplayMouse, DoubleClickOnAHandleRemovesTheBandAndClearsTheSelection)
     const auto handle = f.display.handlePosition (3);
     f.mouse.move (handle);
     ASSERT_EQ (f.display.hoverBand, 3);
-    f.recorder.log.clear();
+    f.recorder.events.clear();
 
     f.mouse.doubleClick (handle);
 
@@ -357,9 +357,9 @@ TEST (EqDisplayMouse, DoubleClickOnAHandleRemovesTheBandAndClearsTheSelection)
     EXPECT_EQ (f.display.selectedBand, -1);
     EXPECT_EQ (f.display.hoverBand, -1);
     EXPECT_EQ (f.display.dragBand, -1);
-    const auto& log = f.recorder.log;
+    const auto& log = f.recorder.events;
     EXPECT_EQ (Log (log.end() - 3, log.end()), completeGestures ({ "b4_used" }));
-    EXPECT_EQ (f.recorder.gestureFaults(), "");
+    EXPECT_EQ (gestureFaults (f.recorder.events), "");
     // The rest stays for when the band comes back.
     EXPECT_NEAR (f.value (3, "gain"), 4.0f, 1.0e-4f);
     EXPECT_NEAR (f.value (3, "q"), 2.0f, 1.0e-4f);
@@ -384,7 +384,7 @@ TEST (EqDisplayMouse, HoverAndTooltipFollowTheMouse)
     MouseFixture f;
     useBand (f.processor, 2, FilterType::bell, 400.0f, 6.0f);
     const auto handle = f.display.handlePosition (2);
-    f.recorder.log.clear();
+    f.recorder.events.clear();
 
     const struct
     {
@@ -414,5 +414,5 @@ TEST (EqDisplayMouse, HoverAndTooltipFollowTheMouse)
     f.mouse.move (handle);
     f.display.mouseExit (f.mouse.event ({ 2000.0f, 2000.0f }));
     EXPECT_EQ (f.display.hoverBand, -1);
-    EXPECT_TRUE (f.recorder.log.empty());
+    EXPECT_TRUE (f.recorder.events.empty());
 }
