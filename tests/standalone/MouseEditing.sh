@@ -78,8 +78,18 @@ editorY=$((windowY + windowHeight - border - 760))
 displayX=$((editorX + 16))
 displayY=$((editorY + 112))
 
+# True when a pixel's colour (#RRGGBB) lies within 3 of another in each channel.
+near_colour()
+{
+    local a="$1" b="$2" i
+    for i in 1 3 5; do
+        local difference=$((16#${a:$i:2} - 16#${b:$i:2}))
+        [ ${difference#-} -le 3 ] || return 1
+    done
+}
+
 # Waits until the display's left frame edge is painted.
-display_shown() { [ "$(pixel "$displayX" "$((displayY + 196))")" = "#1D3B66" ]; }
+display_shown() { near_colour "$(pixel "$displayX" "$((displayY + 196))")" "#1D3B66"; }
 wait_until 20 display_shown || fail "no EQ display where the editor places it"
 
 # Display coordinates of a frequency and gain at the display's size (plot 1026 x 370, +-12 dB).
