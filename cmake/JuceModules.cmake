@@ -9,7 +9,10 @@ set(WBM_JUCE_DEFINITIONS
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
-    JUCE_MODAL_LOOPS_PERMITTED=0)
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    # The standalone program offers JACK beside ALSA; libjack is loaded only when JACK is chosen.
+    JUCE_JACK=1
+    JUCE_JACK_CLIENT_NAME="${WBM_PRODUCT_NAME}")
 
 set(WBM_JUCE_MODULES
     juce::juce_audio_utils

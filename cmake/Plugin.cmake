@@ -14,7 +14,9 @@ juce_add_plugin(Wellenbildmeister
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
-    COPY_PLUGIN_AFTER_BUILD FALSE)
+    COPY_PLUGIN_AFTER_BUILD FALSE
+    ICON_BIG "${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/icon-256.png"
+    ICON_SMALL "${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/icon-32.png")
 
 target_link_libraries(Wellenbildmeister PRIVATE WellenbildmeisterEditor WellenbildmeisterEngine)
 

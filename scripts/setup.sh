@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev
     xvfb xauth imagemagick fonts-dejavu-core fonts-open-sans x11-utils xdotool
     clang libclang-rt-14-dev llvm-14
+    jackd2 libjack-jackd2-dev
 )
 
 missing=()
