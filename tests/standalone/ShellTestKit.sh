@@ -1,0 +1,181 @@
+# Helpers for the scripts that run the standalone program as a person would: a virtual
+# display, a JACK server with its dummy driver, a scratch home folder, and the program's
+# window found and clicked through xdotool. Sourced, not run.
+#
+# Everything a script starts here is stopped by its process id when the script exits.
+# Display numbers and JACK server names are chosen per script run, so several scripts can
+# run at once.
+
+set -euo pipefail
+
+kit_title="Divorarorez Odurodavodivuvuva"
+kit_pids=()
+
+kit_cleanup()
+{
+    local pid
+    for pid in "${kit_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${kit_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "${kit_scratch:-}" ]; then
+        rm -rf "$kit_scratch"
+    fi
+}
+trap kit_cleanup EXIT
+
+fail()
+{
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# Polls a command until it succeeds or the timeout (seconds, default 20) runs out.
+wait_until()
+{
+    local timeout="$1"; shift
+    local deadline=$((SECONDS + timeout))
+    until "$@" > /dev/null 2>&1; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
+# A scratch folder for the run, and HOME inside it.
+kit_scratch="$(mktemp -d)"
+new_home()
+{
+    HOME="$(mktemp -d "$kit_scratch/home.XXXX")"
+    export HOME
+    settings="$HOME/.config/$kit_title.settings"
+}
+
+# Starts Xvfb on a free display (the server picks it) and exports DISPLAY.
+start_display()
+{
+    local size="${1:-1600x1000}"
+    local numberFile="$kit_scratch/display"
+    Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp 9> "$numberFile" 2> "$kit_scratch/xvfb.log" &
+    kit_pids+=($!)
+    wait_until 20 test -s "$numberFile" || fail "Xvfb did not start: $(cat "$kit_scratch/xvfb.log")"
+    export DISPLAY=":$(cat "$numberFile")"
+    screenWidth="${size%x*}"
+    screenHeight="${size#*x}"
+}
+
+# Starts a JACK server with the dummy driver under a name of its own and points clients at it.
+start_jack()
+{
+    export JACK_DEFAULT_SERVER="wbm-test-$$-$RANDOM"
+    export JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
+        > "$kit_scratch/jackd.log" 2>&1 &
+    kit_pids+=($!)
+    jack_wait -w -t 20 > /dev/null || fail "jackd did not start: $(cat "$kit_scratch/jackd.log")"
+}
+
+# Starts the program in the background; its process id is in programPid, its output in
+# $HOME/program.log.
+start_program()
+{
+    "$program" > "$HOME/program.log" 2>&1 &
+    programPid=$!
+    kit_pids+=($programPid)
+}
+
+# The ids of the program's main windows (there is one per running instance).
+program_windows()
+{
+    xdotool search --onlyvisible --name "^$kit_title\$"
+}
+
+windows_shown()
+{
+    [ "$(program_windows 2>/dev/null | wc -l)" -ge "$1" ]
+}
+
+# Waits for the program's main window (its title bar painted), then sets windowId, windowX,
+# windowY, windowWidth and windowHeight.
+wait_for_window()
+{
+    local count="${1:-1}"
+    wait_until 30 windows_shown "$count" \
+        || fail "no window titled \"$kit_title\" appeared; program output: $(cat "$HOME/program.log")"
+    windowId="$(program_windows | tail -n 1)"
+    read_geometry "$windowId"
+    windowX=$geometryX; windowY=$geometryY; windowWidth=$geometryWidth; windowHeight=$geometryHeight
+}
+
+# Sets geometryX/Y/Width/Height of a window.
+read_geometry()
+{
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    geometryX=$X; geometryY=$Y; geometryWidth=$WIDTH; geometryHeight=$HEIGHT
+}
+
+# Clicks at a point given relative to the window's top left corner.
+click_in_window()
+{
+    xdotool mousemove "$((windowX + $1))" "$((windowY + $2))" click 1
+}
+
+# The framework's title bar: "Options" at the top left, close at the top right.
+click_close_button() { click_in_window "$((windowWidth - 12))" 12; }
+click_options_button() { click_in_window 30 12; }
+
+# Chooses an item of the Options menu: 1 "Audio/MIDI Settings...", 2 "Save current state...",
+# 3 "Load a saved state...", 4 "Reset to default state". The menu opens at the mouse; its
+# items sit at fixed heights inside it (the framework's default look, separators after the
+# first and the third item).
+choose_options_item()
+{
+    local item="$1" menu
+    click_options_button
+    wait_until 10 find_window "^menu\$" || fail "the Options menu did not open"
+    menu="$(find_window "^menu\$")"
+    read_geometry "$menu"
+    local offsets=(0 13 46 67 99)
+    xdotool mousemove "$((geometryX + 40))" "$((geometryY + ${offsets[$item]}))" click 1
+    wait_until 10 window_gone "$menu" || fail "the Options menu did not close"
+}
+
+# The id of the visible window whose title matches the pattern; fails when there is none.
+find_window()
+{
+    local ids
+    ids="$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" || return 1
+    [ -n "$ids" ] || return 1
+    echo "$ids" | tail -n 1
+}
+
+window_gone()
+{
+    ! xdotool getwindowname "$1" > /dev/null 2>&1 \
+        || [ -z "$(xdotool search --onlyvisible --name "" 2>/dev/null | grep -x "$1")" ]
+}
+
+# The colour (hex, e.g. #FAFAD2) of one screen pixel.
+pixel_colour()
+{
+    import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'
+}
+
+screenshot()
+{
+    import -window root "${1:-$HOME/screen.png}"
+}
+
+# Waits for the program to end and checks that it ended cleanly.
+wait_for_exit()
+{
+    local deadline=$((SECONDS + ${1:-30}))
+    while kill -0 "$programPid" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || fail "the program did not end; output: $(cat "$HOME/program.log")"
+        sleep 0.1
+    done
+    local status=0
+    wait "$programPid" || status=$?
+    [ $status -eq 0 ] || fail "the program ended with status $status; output: $(cat "$HOME/program.log")"
+}
