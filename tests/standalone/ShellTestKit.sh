@@ -179,3 +179,18 @@ wait_for_exit()
     wait "$programPid" || status=$?
     [ $status -eq 0 ] || fail "the program ended with status $status; output: $(cat "$HOME/program.log")"
 }
+
+# Answers the framework's own file chooser ("Save current state", "Load a saved state") as
+# a person using the keyboard would: types the full path into its "file:" box and presses
+# Return twice (the first goes to the file's folder, the second chooses the file).
+answer_file_chooser()
+{
+    local title="$1" path="$2" chooser
+    wait_until 10 find_window "^$title\$" || fail "the file chooser \"$title\" did not open"
+    chooser="$(find_window "^$title\$")"
+    read_geometry "$chooser"
+    xdotool mousemove "$((geometryX + 300))" "$((geometryY + geometryHeight - 63))" click 1 \
+        key ctrl+a type --delay 5 "$path"
+    xdotool key Return key Return
+    wait_until 10 window_gone "$chooser" || fail "the file chooser \"$title\" did not close"
+}
