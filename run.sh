@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, installs the VST3 plug-in into ~/.vst3 and starts the
-# standalone program.
+# Installs what is missing, builds, installs the VST3 plug-in into ~/.vst3 and the program's
+# menu entry and icons under ~/.local/share, and starts the standalone program.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -10,10 +10,7 @@ WBM_BUILD_TARGETS="Wellenbildmeister_VST3 Wellenbildmeister_Standalone" "$root/s
 name="Divorarorez Odurodavodivuvuva"
 artefacts="$root/build/Wellenbildmeister_artefacts/Release"
 
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/$name.vst3"
-cp -R "$artefacts/VST3/$name.vst3" "$HOME/.vst3/"
-echo "VST3 plug-in installed: $HOME/.vst3/$name.vst3"
+"$root/scripts/install.sh" "$artefacts"
 
 program="$artefacts/Standalone/$name"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
