@@ -1,7 +1,9 @@
-// A JACK client that plays a 1 kHz sine into another client's two inputs, listens to that
-// client's two outputs, and prints the gain of each channel in dB ("-inf" for silence):
+// A JACK client that plays a 1 kHz sine at -12 dBFS into two input ports of another client,
+// listens to two of its output ports, and prints the gain of each channel in dB ("-inf" for
+// silence):
 //
-//   WellenbildmeisterJackProbe <client name> [amplitude=0.25]
+//   WellenbildmeisterJackProbe <client name>       (ports <client>:in_1/2 and :out_1/2)
+//   WellenbildmeisterJackProbe <in 1> <in 2> <out 1> <out 2>
 //
 // It waits up to ten seconds for the client's ports, lets the signal settle for half a
 // second, then measures for half a second.
@@ -13,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -68,16 +69,26 @@ bool connect (jack_client_t* client, const std::string& from, const std::string&
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
+    std::string sendTo[2], listenTo[2];
+    if (argc == 2)
     {
-        std::fprintf (stderr, "usage: %s <client name> [amplitude]\n", argv[0]);
+        sendTo[0] = std::string (argv[1]) + ":in_1";
+        sendTo[1] = std::string (argv[1]) + ":in_2";
+        listenTo[0] = std::string (argv[1]) + ":out_1";
+        listenTo[1] = std::string (argv[1]) + ":out_2";
+    }
+    else if (argc == 5)
+    {
+        sendTo[0] = argv[1]; sendTo[1] = argv[2];
+        listenTo[0] = argv[3]; listenTo[1] = argv[4];
+    }
+    else
+    {
+        std::fprintf (stderr, "usage: %s <client name> | <in 1> <in 2> <out 1> <out 2>\n", argv[0]);
         return 2;
     }
 
-    const std::string target = argv[1];
     Probe probe;
-    if (argc > 2)
-        probe.amplitude = std::strtof (argv[2], nullptr);
 
     auto* client = jack_client_open ("wbm-probe", JackNoStartServer, nullptr);
     if (client == nullptr)
@@ -110,8 +121,8 @@ int main (int argc, char** argv)
         {
             const auto number = std::to_string (channel + 1);
             connected = connected
-                     && connect (client, self + ":out_" + number, target + ":in_" + number)
-                     && connect (client, target + ":out_" + number, self + ":in_" + number);
+                     && connect (client, self + ":out_" + number, sendTo[channel])
+                     && connect (client, listenTo[channel], self + ":in_" + number);
         }
         if (! connected)
             std::this_thread::sleep_for (std::chrono::milliseconds (100));
@@ -119,7 +130,8 @@ int main (int argc, char** argv)
 
     if (! connected)
     {
-        std::fprintf (stderr, "cannot connect to the ports of \"%s\"\n", target.c_str());
+        std::fprintf (stderr, "cannot connect to %s, %s, %s, %s\n", sendTo[0].c_str(), sendTo[1].c_str(),
+                      listenTo[0].c_str(), listenTo[1].c_str());
         jack_client_close (client);
         return 1;
     }
