@@ -12,6 +12,7 @@ packages=(
     xvfb xauth imagemagick fonts-dejavu-core fonts-open-sans x11-utils xdotool
     clang libclang-rt-14-dev llvm-14
     jackd2 libjack-jackd2-dev
+    ardour
 )
 
 missing=()
