@@ -12,11 +12,14 @@ extern "C" JUCE_MAIN_FUNCTION
 {
     keepUnreadableSettingsFile (standaloneSettingsOptions());
 
+    // Set before the framework starts: it then knows that it runs an application and, for
+    // one, ends it on Ctrl+C.
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+
     // The application creates its main window in initialise(), before the message loop runs
     // its first message, so this call finds the window.
     const juce::ScopedJuceInitialiser_GUI framework;
     juce::MessageManager::callAsync (showProgramIconOnWindows);
 
-    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (JUCE_MAIN_FUNCTION_ARGS);
 }

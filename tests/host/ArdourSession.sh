@@ -12,7 +12,7 @@
 #
 # Arguments: <VST3 bundle> <JACK probe>
 source "$(dirname "$0")/../standalone/ShellTestKit.sh"
-bundle="$1"; probe="$2"
+bundle="$(cd "$1" && pwd)"; probe="$2"
 
 start_jack
 new_home

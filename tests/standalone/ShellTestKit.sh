@@ -66,14 +66,26 @@ start_display()
 }
 
 # Starts a JACK server with the dummy driver under a name of its own and points clients at it.
+# JACK allows only a few servers per machine; while they are all taken, it tries again.
 start_jack()
 {
     export JACK_DEFAULT_SERVER="wbm-test-$$-$RANDOM"
     export JACK_NO_AUDIO_RESERVATION=1
-    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
-        > "$kit_scratch/jackd.log" 2>&1 &
-    kit_pids+=($!)
-    jack_wait -w -t 20 > /dev/null || fail "jackd did not start: $(cat "$kit_scratch/jackd.log")"
+    local deadline=$((SECONDS + 120)) jackPid
+    while :; do
+        jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
+            > "$kit_scratch/jackd.log" 2>&1 &
+        jackPid=$!
+        kit_pids+=($jackPid)
+        if jack_wait -w -t 20 > /dev/null 2>&1; then
+            return 0
+        fi
+        kill "$jackPid" 2>/dev/null || true
+        wait "$jackPid" 2>/dev/null || true
+        grep -q "Too many servers" "$kit_scratch/jackd.log" && [ $SECONDS -lt $deadline ] \
+            || fail "jackd did not start: $(cat "$kit_scratch/jackd.log")"
+        sleep 1
+    done
 }
 
 # Starts the program in the background; its process id is in programPid, its output in
