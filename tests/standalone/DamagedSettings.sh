@@ -8,9 +8,6 @@
 source "$(dirname "$0")/ShellTestKit.sh"
 program="$1"; stateTool="$2"
 
-mutedBarColour="#FAFAD2"
-bar_shown() { [ "$(pixel_colour "$((windowX + windowWidth - 120))" "$((windowY + 45))")" = "$mutedBarColour" ]; }
-
 start_display 1600x1000
 start_jack
 "$stateTool" state "$kit_scratch/default.state"
@@ -46,7 +43,7 @@ for entry in "truncated yes" "garbage yes" "empty no" "state-not-decodable no" "
 
     start_program
     wait_for_window
-    wait_until 10 bar_shown || fail "$name: the program did not start with its input muted"
+    wait_until 10 muted_bar_shown || fail "$name: the program did not start with its input muted"
     click_close_button
     wait_for_exit
 

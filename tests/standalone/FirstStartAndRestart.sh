@@ -16,11 +16,6 @@
 source "$(dirname "$0")/ShellTestKit.sh"
 program="$1"; stateTool="$2"; probe="$3"
 
-mutedBarColour="#FAFAD2" # the framework's "input muted" bar
-
-bar_shown() { [ "$(pixel_colour "$((windowX + windowWidth - 120))" "$((windowY + 45))")" = "$mutedBarColour" ]; }
-bar_hidden() { ! bar_shown; }
-
 # Prints the gain in dB that the probe measured on both channels, e.g. "0.00 0.00".
 measure_gain() { "$probe" "$kit_title"; }
 
@@ -51,7 +46,8 @@ centreX=$(( (screenWidth - windowWidth) / 2 )); centreY=$(( (screenHeight - wind
     && [ $((windowY - centreY)) -le 8 ] && [ $((centreY - windowY)) -le 8 ] \
     || fail "the window is at $windowX,$windowY, not centred at $centreX,$centreY"
 xprop -id "$windowId" _NET_WM_ICON | grep -q "Icon (48 x 48)" || fail "the window has no icon"
-wait_until 10 bar_shown || fail "the \"input muted\" bar is not shown"
+wait_until 10 muted_bar_shown || fail "the \"input muted\" bar is not shown"
+screenshot standalone-first-start
 
 connections="$(jack_lsp -c)"
 for channel in 1 2; do
@@ -66,9 +62,9 @@ choose_options_item 1
 wait_until 10 find_window "^Audio/MIDI Settings\$" || fail "the Audio/MIDI settings dialog did not open"
 dialog="$(find_window "^Audio/MIDI Settings\$")"
 read_geometry "$dialog"
-screenshot "$HOME/settings-dialog.png"
+screenshot standalone-settings-dialog
 xdotool mousemove "$((geometryX + 186))" "$((geometryY + 23))" click 1     # "Mute audio input"
-wait_until 10 bar_hidden || fail "the \"input muted\" bar stays after unmuting"
+wait_until 10 muted_bar_hidden || fail "the \"input muted\" bar stays after unmuting"
 xdotool key Escape
 wait_until 10 window_gone "$dialog" || fail "Escape did not close the settings dialog"
 expect_gain 0.00
@@ -91,7 +87,7 @@ cmp -s "$HOME/default.state" "$HOME/saved.state" || fail "\"filterState\" is not
 start_program
 wait_for_window
 [ "$windowX,$windowY" = "100,80" ] || fail "the window opened at $windowX,$windowY instead of 100,80"
-bar_hidden || fail "the input is muted again after a restart"
+muted_bar_hidden || fail "the input is muted again after a restart"
 expect_gain -12.00
 
 click_close_button

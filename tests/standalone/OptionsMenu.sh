@@ -60,7 +60,7 @@ save_state_to "$HOME/missing-folder/third.state"
 wait_until 10 find_window "^Error whilst saving\$" || fail "a failed save was not reported"
 alert="$(find_window "^Error whilst saving\$")"
 read_geometry "$alert"
-screenshot "$HOME/save-error.png"
+screenshot standalone-save-error
 xdotool mousemove "$((geometryX + geometryWidth / 2))" "$((geometryY + geometryHeight - 39))" click 1  # "OK"
 wait_until 10 window_gone "$alert" || fail "the error message did not close"
 [ ! -e "$HOME/missing-folder" ] || fail "the failed save left something behind"

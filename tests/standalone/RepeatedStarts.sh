@@ -22,7 +22,14 @@ close_once()
     windowX=$geometryX; windowY=$geometryY; windowWidth=$geometryWidth
     click_close_button
     if ! wait_until 30 program_ended; then
-        reason="the program did not end"
+        if windows_shown 1; then
+            reason="its window stayed open after the close button was clicked"
+        else
+            reason="its window closed but the program did not end"
+        fi
+        if command -v gdb > /dev/null; then
+            reason="$reason; threads: $(gdb -p "$programPid" -batch -ex "thread apply all bt 8" 2>/dev/null | grep "^#")"
+        fi
         return 1
     fi
     local status=0

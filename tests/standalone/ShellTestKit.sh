@@ -65,28 +65,39 @@ start_display()
     screenHeight="${size#*x}"
 }
 
-# Starts a JACK server with the dummy driver under a name of its own and points clients at it.
-# JACK allows only a few servers per machine; while they are all taken, it tries again.
+# Starts a JACK server with the dummy driver and points clients at it. JACK keeps at most
+# eight servers per machine in a registry, and frees the entry of a server that died
+# without unregistering (killed by a test's timeout, say) only when a new server takes the
+# same name: so the servers are named from a fixed set of eight, and one that is in use
+# by another run is skipped. While all are taken, it tries again.
 start_jack()
 {
-    export JACK_DEFAULT_SERVER="wbm-test-$$-$RANDOM"
     export JACK_NO_AUDIO_RESERVATION=1
-    local deadline=$((SECONDS + 120)) jackPid
-    while :; do
-        jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
-            > "$kit_scratch/jackd.log" 2>&1 &
-        jackPid=$!
-        kit_pids+=($jackPid)
-        if jack_wait -w -t 20 > /dev/null 2>&1; then
-            return 0
-        fi
-        kill "$jackPid" 2>/dev/null || true
-        wait "$jackPid" 2>/dev/null || true
-        grep -q "Too many servers" "$kit_scratch/jackd.log" && [ $SECONDS -lt $deadline ] \
-            || fail "jackd did not start: $(cat "$kit_scratch/jackd.log")"
+    local deadline=$((SECONDS + 120)) slot jackPid
+    while [ $SECONDS -lt $deadline ]; do
+        for slot in 0 1 2 3 4 5 6 7; do
+            export JACK_DEFAULT_SERVER="wbm-test-$slot"
+            ! jack_running || continue
+            jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
+                > "$kit_scratch/jackd.log" 2>&1 &
+            jackPid=$!
+            local startDeadline=$((SECONDS + 20))
+            while kill -0 "$jackPid" 2>/dev/null && ! jack_running && [ $SECONDS -lt $startDeadline ]; do
+                sleep 0.1
+            done
+            if kill -0 "$jackPid" 2>/dev/null && jack_running; then
+                kit_pids+=($jackPid)
+                return 0
+            fi
+            kill "$jackPid" 2>/dev/null || true
+            wait "$jackPid" 2>/dev/null || true
+        done
         sleep 1
     done
+    fail "no JACK server could be started: $(cat "$kit_scratch/jackd.log")"
 }
+
+jack_running() { [ "$(jack_wait -c 2>/dev/null)" = "running" ]; }
 
 # Starts the program in the background; its process id is in programPid, its output in
 # $HOME/program.log.
@@ -168,15 +179,24 @@ window_gone()
         || [ -z "$(xdotool search --onlyvisible --name "" 2>/dev/null | grep -x "$1")" ]
 }
 
+# The framework's "Audio input is muted to avoid feedback loop" bar below the title bar,
+# seen by its colour.
+muted_bar_shown()
+{
+    [ "$(pixel_colour "$((windowX + windowWidth - 120))" "$((windowY + 45))")" = "#FAFAD2" ]
+}
+muted_bar_hidden() { ! muted_bar_shown; }
+
 # The colour (hex, e.g. #FAFAD2) of one screen pixel.
 pixel_colour()
 {
     import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'
 }
 
+# Keeps a picture of the whole screen in the working folder (build/tests under ctest).
 screenshot()
 {
-    import -window root "${1:-$HOME/screen.png}"
+    import -window root "$PWD/$1.png"
 }
 
 # Waits for the program to end and checks that it ended cleanly.
