@@ -18,7 +18,11 @@ close_once()
         return 1
     fi
     windowId="$(program_windows | tail -n 1)"
-    read_geometry "$windowId"
+    lastGeometry=""
+    if ! wait_until 30 window_settled; then
+        reason="its window was never painted"
+        return 1
+    fi
     windowX=$geometryX; windowY=$geometryY; windowWidth=$geometryWidth
     click_close_button
     if ! wait_until 30 program_ended; then

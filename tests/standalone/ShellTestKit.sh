@@ -119,16 +119,28 @@ windows_shown()
     [ "$(program_windows 2>/dev/null | wc -l)" -ge "$1" ]
 }
 
-# Waits for the program's main window (its title bar painted), then sets windowId, windowX,
-# windowY, windowWidth and windowHeight.
+# Waits for the program's main window to show as a person sees it: mapped, painted (its
+# title bar is no longer the bare black of the screen) and no longer moving. Then sets
+# windowId, windowX, windowY, windowWidth and windowHeight. On a loaded machine a click
+# that comes sooner can be lost.
 wait_for_window()
 {
     local count="${1:-1}"
     wait_until 30 windows_shown "$count" \
         || fail "no window titled \"$kit_title\" appeared; program output: $(cat "$HOME/program.log")"
     windowId="$(program_windows | tail -n 1)"
-    read_geometry "$windowId"
+    lastGeometry=""
+    wait_until 30 window_settled || fail "the program's window was never painted"
     windowX=$geometryX; windowY=$geometryY; windowWidth=$geometryWidth; windowHeight=$geometryHeight
+}
+
+window_settled()
+{
+    local previous="$lastGeometry"
+    read_geometry "$windowId" || return 1
+    lastGeometry="$geometryX,$geometryY,$geometryWidth,$geometryHeight"
+    [ "$lastGeometry" = "$previous" ] \
+        && [ "$(pixel_colour "$((geometryX + geometryWidth / 2))" "$((geometryY + 3))")" != "#000000" ]
 }
 
 # Sets geometryX/Y/Width/Height of a window.
