@@ -14,6 +14,9 @@
 source "$(dirname "$0")/../standalone/ShellTestKit.sh"
 bundle="$(cd "$1" && pwd)"; probe="$2"
 
+# The host needs no display, but the framework inside the plug-in opens one, ":0" when
+# none is named, and a display that vanishes under it ends the host: it gets its own.
+start_display 640x480
 start_jack
 new_home
 mkdir -p "$HOME/.vst3"
