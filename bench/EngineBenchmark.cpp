@@ -8,6 +8,7 @@
 // other work on the machine only ever makes a run slower.
 
 #include "Parameters.h"
+#include "PeerMethod.h"
 #include "WellenbildmeisterProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -415,6 +416,12 @@ int runBenchmark (const Options& options)
 
 int main (int argc, char** argv)
 {
+    if (wantsPeerMethod (argc, argv))
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        return runPeerMethod (argc, argv);
+    }
+
     Options options;
     if (! parseOptions (argc, argv, options))
     {

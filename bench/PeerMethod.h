@@ -1,0 +1,11 @@
+#pragma once
+
+// Times the engine with the peer benchmark's fixed method (pink noise with fixed seeds, 48 kHz,
+// blocks of 512, the same warm-up, clocks and result line), so that its figures stand in one
+// table with the peer equalisers timed by lv2perf.
+//
+//     WellenbildmeisterBenchmark --lv2perf-method off|bells|dynamic|cuts|fil4 [-t SECONDS] [--lanes sse2|avx2|avx512]
+int runPeerMethod (int argc, char** argv);
+
+// True when the arguments ask for the peer method.
+bool wantsPeerMethod (int argc, char** argv);
