@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalyserFifo.h"
+#include "BandPipeline.h"
 #include "BandSnapshot.h"
 #include "BandState.h"
 #include "Parameters.h"
@@ -40,6 +41,10 @@ public:
     BandSnapshot getBandSnapshot (int bandIndex) const;
     bool isBandUsed (int bandIndex) const;
 
+    // The instruction set of the detector and filter passes; the widest the processor runs by
+    // default. False, and nothing changes, when this processor cannot run it.
+    bool setLaneWidth (LaneWidth width) noexcept;
+
     static constexpr const char* stateType = "WELLENBILDMEISTER";
 
     juce::AudioProcessorValueTreeState apvts;                   // every parameter; editor and state go through it
@@ -50,12 +55,14 @@ public:
     std::array<BandParameterPointers, numBands> bandParams {};  // set once in the constructor
 
 private:
-    void processBand (BandState& band, int bandIndex, float* const* channels, int numChannels, int numSamples) noexcept;
+    void processBands (float* const* channels, int numChannels, int numSamples) noexcept;
     float readOutputGain() const noexcept;
     float readOutputGainDb() const noexcept;
     int readAnalyserMode() const noexcept;
 
     std::array<BandState, numBands> bands {};            // audio thread only
+    BandPipeline pipeline;                               // audio thread only
+    LaneWidth laneWidth = widestLanes();                 // set before processing starts
     std::array<BandSnapshot, numBands> bandDefaults {};  // parameter defaults, stand in for values that are not finite
     float outputDefaultDb = 0.0f;
     float analyserDefaultMode = 0.0f;

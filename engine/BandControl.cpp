@@ -1,0 +1,160 @@
+#include "BandControl.h"
+
+#include "Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float smoothingFactor = 0.3f;
+constexpr float crossFadeStep = 0.25f;
+constexpr float dynamicsThresholdDb = 0.01f;
+constexpr double detectorLowestFrequency = 10.0;
+constexpr double detectorHighestFrequencyRatio = 0.49;
+constexpr double detectorMinimumQ = 0.1;
+constexpr double detectorMaximumQ = 40.0;
+constexpr double shelfDetectorDamping = 1.41421356;
+constexpr double attackFloorMs = 0.1;
+constexpr double releaseFloorMs = 1.0;
+constexpr double envelopeFloor = 1e-7;
+constexpr float gainComputerSlope = 0.75f;
+
+bool hasGain (int type) noexcept
+{
+    return type == (int) FilterType::bell || type == (int) FilterType::lowShelf || type == (int) FilterType::highShelf;
+}
+
+float smoothLogarithmic (float current, float target) noexcept
+{
+    return std::exp (std::log (current) + smoothingFactor * (std::log (target) - std::log (current)));
+}
+
+double detectorFrequency (float freq, double sampleRate) noexcept
+{
+    return std::clamp ((double) freq, detectorLowestFrequency, detectorHighestFrequencyRatio * sampleRate);
+}
+
+// The side-chain filter: band-pass with unit gain around a bell, low-pass under a low
+// shelf, high-pass over a high shelf. g is the warped detector frequency, tan (pi fd / fs).
+SvfStage makeDetectorStage (const BandSnapshot& p, double g) noexcept
+{
+    if (p.type == (int) FilterType::bell)
+    {
+        const auto k = 1.0 / std::clamp ((double) p.q, detectorMinimumQ, detectorMaximumQ);
+        return makeTwoPoleStage (g, k, 0.0, k, 0.0);
+    }
+
+    const auto k = shelfDetectorDamping;
+    if (p.type == (int) FilterType::lowShelf)
+        return makeTwoPoleStage (g, k, 0.0, 0.0, 1.0);
+
+    return makeTwoPoleStage (g, k, 1.0, -k, -1.0);
+}
+
+double timeCoefficient (double milliseconds, double sampleRate) noexcept
+{
+    return std::exp (-1.0 / (milliseconds * 0.001 * sampleRate));
+}
+
+float envelopeLevelDb (double envelope) noexcept
+{
+    return (float) (20.0 * std::log10 (std::max (envelope, envelopeFloor)));
+}
+} // namespace
+
+bool startBandBlock (BandState& band) noexcept
+{
+    auto& t = band.target;
+    auto& p = band.smoothed;
+
+    if (! band.initialised)
+    {
+        p = t;
+        band.initialised = true;
+    }
+
+    if (t.active || p.active)
+        return true;
+
+    band.filterState = {};
+    band.detectorState = {};
+    band.envelope = 0.0;
+    band.dynamicGainDb = 0.0f;
+    return false;
+}
+
+void smoothBand (BandState& band) noexcept
+{
+    auto& t = band.target;
+    auto& p = band.smoothed;
+    auto& memos = band.memos;
+    p.freq = memos.freqSmoothing.get ([&] { return smoothLogarithmic (p.freq, t.freq); }, p.freq, t.freq);
+    p.gain = p.gain + smoothingFactor * (t.gain - p.gain);
+    p.q = memos.qSmoothing.get ([&] { return smoothLogarithmic (p.q, t.q); }, p.q, t.q);
+    p.type = t.type;
+    p.slope = t.slope;
+    p.range = t.range;
+    p.thresh = t.thresh;
+    p.attack = t.attack;
+    p.release = t.release;
+
+    if (p.place != t.place)
+    {
+        band.filterState = {};
+        p.place = t.place;
+    }
+}
+
+bool isDynamic (const BandSnapshot& p) noexcept
+{
+    return hasGain (p.type) && std::abs (p.range) >= dynamicsThresholdDb;
+}
+
+DetectorSettings detectorSettings (BandState& band) noexcept
+{
+    const auto& p = band.smoothed;
+    const auto fs = band.sampleRate;
+    auto& memos = band.memos;
+    const auto fd = detectorFrequency (p.freq, fs);
+    const auto attackMs = std::max ((double) p.attack, attackFloorMs);
+    const auto releaseMs = std::max ((double) p.release, releaseFloorMs);
+
+    DetectorSettings settings;
+    settings.stage = makeDetectorStage (p, memos.warp.get ([fd, fs] { return warpFrequency (fd, fs); }, fd, fs));
+    settings.attack = memos.attack.get ([attackMs, fs] { return timeCoefficient (attackMs, fs); }, attackMs, fs);
+    settings.release = memos.release.get ([releaseMs, fs] { return timeCoefficient (releaseMs, fs); }, releaseMs, fs);
+    return settings;
+}
+
+FilterSettings finishSubBlock (BandState& band) noexcept
+{
+    auto& t = band.target;
+    auto& p = band.smoothed;
+    auto& memos = band.memos;
+    const auto fs = band.sampleRate;
+
+    if (isDynamic (p))
+    {
+        const auto over = std::max (envelopeLevelDb (band.envelope) - p.thresh, 0.0f);
+        const auto amount = std::min (gainComputerSlope * over, std::abs (p.range));
+        band.dynamicGainDb = p.range < 0.0f ? -amount : amount;
+    }
+    else
+    {
+        band.dynamicGainDb = band.dynamicGainDb + smoothingFactor * (0.0f - band.dynamicGainDb);
+    }
+
+    const auto gainDb = hasGain (p.type) ? p.gain + band.dynamicGainDb : p.gain;
+    const auto f = designFrequency (p.freq, fs);
+    const auto g = memos.warp.get ([f, fs] { return warpFrequency (f, fs); }, f, fs);
+
+    FilterSettings settings;
+    settings.cascade = &memos.cascade.get ([&] { return designBandFilterWarped (p, gainDb, g); }, p.type, p.slope, p.q, gainDb, g);
+    settings.oldMix = band.mix;
+    settings.newMix = t.active ? std::min (band.mix + crossFadeStep, 1.0f) : std::max (band.mix - crossFadeStep, 0.0f);
+    band.mix = settings.newMix;
+    settings.audible = settings.newMix > 0.0f || settings.oldMix > 0.0f;
+    p.active = settings.audible;
+    return settings;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "BandState.h"
+
+// What a band decides once per sub-block, around the samples that its detector and filter
+// run: parameter smoothing, the detector's coefficients, the gain computer, the filter design
+// and the cross-fade. Scalar code; the samples themselves run in BandLanes.
+
+struct DetectorSettings
+{
+    SvfStage stage;
+    double attack = 0.0;  // envelope coefficient while the level rises
+    double release = 0.0; // ... while it falls
+};
+
+struct FilterSettings
+{
+    const FilterCascade* cascade = nullptr; // valid until the band's next design
+    float oldMix = 0.0f;
+    float newMix = 0.0f;
+    bool audible = false;                   // false: the sub-block is left untouched
+};
+
+// Start of a block, after band.target has been read: false for an idle band, whose filter
+// and detector memory, envelope and dynamic gain then rest at zero.
+bool startBandBlock (BandState& band) noexcept;
+
+// Moves the smoothed parameters one sub-block towards the target.
+void smoothBand (BandState& band) noexcept;
+
+// A bell or shelf whose range is large enough has a detector and a gain computer.
+bool isDynamic (const BandSnapshot& p) noexcept;
+
+// The detector of the current sub-block; call only for a dynamic band.
+DetectorSettings detectorSettings (BandState& band) noexcept;
+
+// After the detector (if any) has run over the sub-block: the gain computer, the filter design
+// and the next cross-fade step.
+FilterSettings finishSubBlock (BandState& band) noexcept;

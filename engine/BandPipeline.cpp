@@ -1,0 +1,238 @@
+#include "BandPipeline.h"
+
+#include "Parameters.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr std::int64_t yes = -1;
+
+std::int64_t flag (bool value) noexcept
+{
+    return value ? yes : 0;
+}
+
+// Which channel slots a band's filter runs on, by placement and channel count.
+bool filtersSlotZero (int place, int numChannels) noexcept
+{
+    return place == (int) BandPlace::stereo || place == (int) BandPlace::left || place == (int) BandPlace::mid
+        || (numChannels > 1 && place == (int) BandPlace::side);
+}
+
+bool filtersSlotOne (int place, int numChannels) noexcept
+{
+    return numChannels > 1 && (place == (int) BandPlace::stereo || place == (int) BandPlace::right);
+}
+
+// Which channels a band's result replaces: Mid and Side write both from the one filtered slot.
+bool writesChannel (int channel, int place, int numChannels) noexcept
+{
+    if (numChannels == 1)
+        return channel == 0 && filtersSlotZero (place, numChannels);
+
+    return place != (channel == 0 ? (int) BandPlace::right : (int) BandPlace::left);
+}
+} // namespace
+
+void BandPipeline::readInput (int step, const float* const* channels, int numChannels, int start, int length) noexcept
+{
+    auto* row = rows.step (step);
+    const auto* left = channels[0] + start;
+    const auto* right = (numChannels > 1 ? channels[1] : channels[0]) + start;
+
+    for (int i = 0; i < length; ++i, row += rowStride)
+    {
+        row[0] = (double) left[i];
+        row[1] = (double) right[i];
+    }
+}
+
+void BandPipeline::writeOutput (int step, int numPositions, float* const* channels, int numChannels, int start, int length) noexcept
+{
+    const auto* row = rows.step (step + 1) + 2 * numPositions;
+
+    for (int i = 0; i < length; ++i, row += rowStride)
+    {
+        channels[0][start + i] = (float) row[0];
+        if (numChannels > 1)
+            channels[1][start + i] = (float) row[1];
+    }
+}
+
+void BandPipeline::startStep() noexcept
+{
+    filterExtent = {};
+    detectorExtent = {};
+    mostStages = 1;
+    anyOnePole = false;
+    anyPlacements = false;
+}
+
+void BandPipeline::PassExtent::add (int position, int length) noexcept
+{
+    firstPosition = std::min (firstPosition, position);
+    endPosition = std::max (endPosition, position + 1);
+    longest = std::max (longest, length);
+    shortest = std::min (shortest, length);
+}
+
+LanePass BandPipeline::PassExtent::lanePass (const double* input) const noexcept
+{
+    LanePass pass;
+    pass.input = input;
+    pass.firstLane = 2 * firstPosition;
+    pass.endLane = 2 * endPosition;
+    pass.length = longest;
+    pass.shortLength = shortest;
+    return pass;
+}
+
+void BandPipeline::markShortLanes (const PassExtent& extent, LaneMask& stopsShort) const noexcept
+{
+    for (int p = extent.firstPosition; p < extent.endPosition; ++p)
+    {
+        const auto stops = flag (lengths[(size_t) p] < extent.longest);
+        stopsShort[(size_t) (2 * p)] = stops;
+        stopsShort[(size_t) (2 * p + 1)] = stops;
+    }
+}
+
+void BandPipeline::setDetector (int position, const BandState& band, const DetectorSettings& settings, int numChannels, int length) noexcept
+{
+    const auto place = band.smoothed.place;
+    auto& d = detectors;
+
+    for (auto lane : { 2 * position, 2 * position + 1 })
+    {
+        const auto l = (size_t) lane;
+        const auto& state = band.detectorState[(size_t) (lane & 1)];
+        d.a1[l] = settings.stage.a1;
+        d.a2[l] = settings.stage.a2;
+        d.a3[l] = settings.stage.a3;
+        d.m0[l] = settings.stage.m0;
+        d.m1[l] = settings.stage.m1;
+        d.m2[l] = settings.stage.m2;
+        d.s1[l] = state.s1;
+        d.s2[l] = state.s2;
+        d.attack[l] = settings.attack;
+        d.release[l] = settings.release;
+        d.envelope[l] = band.envelope;
+        d.twoInputs[l] = flag (place == (int) BandPlace::stereo && numChannels > 1);
+        d.fromRight[l] = flag (place == (int) BandPlace::right);
+        d.midInput[l] = flag (place == (int) BandPlace::mid);
+        d.sideInput[l] = flag (place == (int) BandPlace::side);
+    }
+
+    lengths[(size_t) position] = length;
+    detectorExtent.add (position, length);
+}
+
+void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
+{
+    if (detectorExtent.endPosition == 0)
+        return;
+
+    markShortLanes (detectorExtent, detectors.stopsShort);
+
+    DetectorPass pass;
+    static_cast<LanePass&> (pass) = detectorExtent.lanePass (rows.step (step));
+    pass.lanes = &detectors;
+    runDetectorPass (width, pass);
+}
+
+void BandPipeline::keepDetector (int position, BandState& band, int numChannels) const noexcept
+{
+    const auto lane = (size_t) (2 * position);
+    band.envelope = detectors.envelope[lane];
+    band.detectorState[0] = { detectors.s1[lane], detectors.s2[lane] };
+
+    if (band.smoothed.place == (int) BandPlace::stereo && numChannels > 1)
+        band.detectorState[1] = { detectors.s1[lane + 1], detectors.s2[lane + 1] };
+}
+
+void BandPipeline::setFilter (int position, const BandState& band, const FilterSettings& settings, int numChannels, int length) noexcept
+{
+    const auto& cascade = *settings.cascade;
+    const auto place = band.smoothed.place;
+    const auto stereo = numChannels > 1;
+    const auto onePole = cascade.numStages > 0 && cascade.stages[0].onePole;
+    auto& f = filters;
+
+    for (auto lane : { 2 * position, 2 * position + 1 })
+    {
+        const auto l = (size_t) lane;
+        const auto slot = (size_t) (lane & 1);
+
+        for (int s = 0; s < FilterCascade::maxStages; ++s)
+        {
+            auto& lanes = f.stages[(size_t) s];
+            const auto& stage = cascade.stages[(size_t) s];
+            lanes.a1[l] = stage.a1;
+            lanes.a2[l] = stage.a2;
+            lanes.a3[l] = stage.a3;
+            lanes.m0[l] = stage.m0;
+            lanes.m1[l] = stage.m1;
+            lanes.m2[l] = stage.m2;
+            lanes.s1[l] = band.filterState[slot][(size_t) s].s1;
+            lanes.s2[l] = band.filterState[slot][(size_t) s].s2;
+            lanes.used[l] = flag (s < cascade.numStages);
+        }
+
+        f.onePoleGain[l] = cascade.stages[0].onePoleGain;
+        f.onePole[l] = flag (onePole);
+        f.highPass[l] = flag (onePole && cascade.stages[0].highPass);
+        f.written[l] = flag (settings.audible && writesChannel ((int) slot, place, numChannels));
+        f.midPair[l] = flag (stereo && place == (int) BandPlace::mid);
+        f.sidePair[l] = flag (stereo && place == (int) BandPlace::side);
+        f.monoPair[l] = flag (! stereo);
+        f.oldMix[l] = settings.oldMix;
+        f.mixStep[l] = settings.newMix - settings.oldMix;
+        f.length[l] = (float) length;
+    }
+
+    lengths[(size_t) position] = length;
+    filterExtent.add (position, length);
+    mostStages = std::max (mostStages, cascade.numStages);
+    anyOnePole = anyOnePole || onePole;
+    anyPlacements = anyPlacements || ! stereo || place == (int) BandPlace::mid || place == (int) BandPlace::side;
+}
+
+void BandPipeline::runFilters (LaneWidth width, int step) noexcept
+{
+    if (filterExtent.endPosition == 0)
+        return;
+
+    markShortLanes (filterExtent, filters.stopsShort);
+
+    FilterPass pass;
+    static_cast<LanePass&> (pass) = filterExtent.lanePass (rows.step (step));
+    pass.lanes = &filters;
+    pass.output = rows.step (step + 1) + 2;
+    pass.numStages = mostStages;
+    pass.onePole = anyOnePole;
+    pass.placements = anyPlacements;
+    runFilterPass (width, pass);
+}
+
+void BandPipeline::keepFilter (int position, BandState& band, const FilterSettings& settings, int numChannels) const noexcept
+{
+    if (! settings.audible)
+        return;
+
+    const auto place = band.smoothed.place;
+    const auto numStages = settings.cascade->numStages;
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        if (! (slot == 0 ? filtersSlotZero (place, numChannels) : filtersSlotOne (place, numChannels)))
+            continue;
+
+        const auto lane = (size_t) (2 * position + slot);
+        for (int s = 0; s < numStages; ++s)
+        {
+            const auto& lanes = filters.stages[(size_t) s];
+            band.filterState[(size_t) slot][(size_t) s] = { lanes.s1[lane], lanes.s2[lane] };
+        }
+    }
+}

@@ -1,0 +1,395 @@
+#pragma once
+
+// The per-sample loops of the detector and filter passes, written once over a register of N
+// double lanes. Each instruction set's file includes this header after choosing its target,
+// and everything here has internal linkage, so every copy is compiled for its own target only.
+// The arithmetic is lane for lane exactly that of the scalar steps in BandFilter.h: vector
+// operators round every operation as the scalar ones do, and nothing is fused or reordered.
+
+#include "BandLanes.h"
+
+namespace
+{
+// GCC's vector types of N doubles, the lane masks their comparisons give, and N floats.
+template <int N>
+struct VectorTypes;
+
+#define WBM_VECTOR_TYPES(n)                                                    \
+    template <>                                                                \
+    struct VectorTypes<n>                                                      \
+    {                                                                          \
+        typedef double Double __attribute__ ((vector_size (8 * n)));           \
+        typedef long long Mask __attribute__ ((vector_size (8 * n)));          \
+        typedef float Float __attribute__ ((vector_size (4 * n)));             \
+    };
+
+WBM_VECTOR_TYPES (2)
+WBM_VECTOR_TYPES (4)
+WBM_VECTOR_TYPES (8)
+#undef WBM_VECTOR_TYPES
+
+template <int N>
+struct Lanes
+{
+    using Double = typename VectorTypes<N>::Double;
+    using Mask = typename VectorTypes<N>::Mask;
+    using Float = typename VectorTypes<N>::Float;
+
+    template <typename Vector, typename T>
+    [[gnu::always_inline]] static Vector load (const T* p) noexcept
+    {
+        Vector v;
+        __builtin_memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    template <typename T>
+    [[gnu::always_inline]] static Mask mask (const T* p) noexcept { return load<Mask> (p) != 0; }
+
+    [[gnu::always_inline]] static void store (double* p, Double v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
+
+    // Lane i takes lane (i ^ 1): the two channel slots of each band change places.
+    [[gnu::always_inline]] static Double swapPairs (Double v) noexcept
+    {
+        Mask order;
+        for (int i = 0; i < N; ++i)
+            order[i] = i ^ 1;
+        return __builtin_shuffle (v, order);
+    }
+
+    // Both lanes of a band take slot 0's value.
+    [[gnu::always_inline]] static Double slotZero (Double v) noexcept
+    {
+        Mask order;
+        for (int i = 0; i < N; ++i)
+            order[i] = i & ~1;
+        return __builtin_shuffle (v, order);
+    }
+
+    [[gnu::always_inline]] static Mask slotOne() noexcept
+    {
+        Mask odd;
+        for (int i = 0; i < N; ++i)
+            odd[i] = (i & 1) != 0 ? -1 : 0;
+        return odd;
+    }
+
+    // The value as stored between bands: rounded to float and widened again.
+    [[gnu::always_inline]] static Double roundToFloat (Double v) noexcept
+    {
+        return __builtin_convertvector (__builtin_convertvector (v, Float), Double);
+    }
+
+    [[gnu::always_inline]] static Double abs (Double v) noexcept
+    {
+        const auto magnitudeBits = Mask {} + 0x7fffffffffffffffll;
+        return (Double) ((Mask) v & magnitudeBits);
+    }
+};
+
+// One band stage's coefficients in registers: the members twoPoleStep reads.
+template <typename Double>
+struct StageCoefficients
+{
+    Double a1, a2, a3, m0, m1, m2;
+};
+
+template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
+[[gnu::always_inline]] inline void runFilterRegisters (const FilterPass& pass, int firstLane) noexcept
+{
+    using L = Lanes<N>;
+    using Double = typename L::Double;
+    using Mask = typename L::Mask;
+    using Float = typename L::Float;
+    constexpr int R = NumRegisters;
+    constexpr int S = NumStages;
+
+    auto& lanes = *pass.lanes;
+    StageCoefficients<Double> c[S][R];
+    Mask used[S][R];
+    Double s1[S][R], s2[S][R];
+    Double onePoleGain[R];
+    Mask onePole[R], highPass[R], written[R], midPair[R], sidePair[R], monoPair[R], stopsShort[R];
+    Double weights[subBlockSize][R];
+
+    for (int r = 0; r < R; ++r)
+    {
+        const auto lane = firstLane + r * N;
+        for (int s = 0; s < S; ++s)
+        {
+            const auto& stage = lanes.stages[(size_t) s];
+            c[s][r] = { L::template load<Double> (&stage.a1[(size_t) lane]), L::template load<Double> (&stage.a2[(size_t) lane]),
+                        L::template load<Double> (&stage.a3[(size_t) lane]), L::template load<Double> (&stage.m0[(size_t) lane]),
+                        L::template load<Double> (&stage.m1[(size_t) lane]), L::template load<Double> (&stage.m2[(size_t) lane]) };
+            used[s][r] = L::mask (&stage.used[(size_t) lane]);
+            s1[s][r] = L::template load<Double> (&stage.s1[(size_t) lane]);
+            s2[s][r] = L::template load<Double> (&stage.s2[(size_t) lane]);
+        }
+
+        onePoleGain[r] = L::template load<Double> (&lanes.onePoleGain[(size_t) lane]);
+        onePole[r] = L::mask (&lanes.onePole[(size_t) lane]);
+        highPass[r] = L::mask (&lanes.highPass[(size_t) lane]);
+        written[r] = L::mask (&lanes.written[(size_t) lane]);
+        midPair[r] = L::mask (&lanes.midPair[(size_t) lane]);
+        sidePair[r] = L::mask (&lanes.sidePair[(size_t) lane]);
+        monoPair[r] = L::mask (&lanes.monoPair[(size_t) lane]);
+        stopsShort[r] = L::mask (&lanes.stopsShort[(size_t) lane]);
+
+        // The cross-fade weights in single precision: old + (i + 1) * (new - old) / m.
+        const auto oldMix = L::template load<Float> (&lanes.oldMix[(size_t) lane]);
+        const auto step = L::template load<Float> (&lanes.mixStep[(size_t) lane]);
+        const auto length = L::template load<Float> (&lanes.length[(size_t) lane]);
+        for (int i = 0; i < pass.length; ++i)
+            weights[i][r] = __builtin_convertvector (oldMix + (float) (i + 1) * step / length, Double);
+    }
+
+    const auto odd = L::slotOne();
+    Double s1Short[S][R] = {}, s2Short[S][R] = {};
+
+    for (int i = 0; i < pass.length; ++i)
+    {
+        if (i == pass.shortLength)
+        {
+            for (int s = 0; s < S; ++s)
+                for (int r = 0; r < R; ++r)
+                {
+                    s1Short[s][r] = s1[s][r];
+                    s2Short[s][r] = s2[s][r];
+                }
+        }
+
+        const auto* inputRow = pass.input + i * rowStride + firstLane;
+        auto* outputRow = pass.output + i * rowStride + firstLane;
+
+        for (int r = 0; r < R; ++r)
+        {
+            const auto x = L::template load<Double> (inputRow + r * N);
+            auto y = x;
+            Double mid {}, side {};
+
+            if constexpr (Placements)
+            {
+                const auto swapped = L::swapPairs (x);
+                mid = (x + swapped) * 0.5;
+                side = L::slotZero ((x - swapped) * 0.5);
+                y = midPair[r] ? mid : (sidePair[r] ? side : x);
+            }
+
+            for (int s = 0; s < S; ++s)
+            {
+                Double out;
+                if constexpr (OnePole)
+                {
+                    if (s == 0)
+                    {
+                        auto oneS1 = s1[0][r];
+                        const auto onePoleOut = onePoleStep (oneS1, onePoleGain[r], false, y);
+                        const auto oneOut = highPass[r] ? y - onePoleOut : onePoleOut;
+                        auto twoS1 = s1[0][r], twoS2 = s2[0][r];
+                        const auto twoOut = twoPoleStep (twoS1, twoS2, c[0][r], y);
+                        s1[0][r] = onePole[r] ? oneS1 : twoS1;
+                        s2[0][r] = onePole[r] ? s2[0][r] : twoS2;
+                        out = onePole[r] ? oneOut : twoOut;
+                        y = used[0][r] ? out : y;
+                        continue;
+                    }
+                }
+
+                out = twoPoleStep (s1[s][r], s2[s][r], c[s][r], y);
+                y = used[s][r] ? out : y;
+            }
+
+            if constexpr (Placements)
+            {
+                // Mid: L' = M' + S, R' = M' - S. Side: L' = M + S', R' = M - S'.
+                const auto filtered = L::slotZero (y);
+                const auto first = midPair[r] ? filtered : mid;
+                const auto second = midPair[r] ? side : filtered;
+                const auto matrixed = odd ? first - second : first + second;
+                y = (midPair[r] | sidePair[r]) ? matrixed : y;
+            }
+
+            auto out = written[r] ? L::roundToFloat (x + (y - x) * weights[i][r]) : x;
+
+            if constexpr (Placements)
+                out = monoPair[r] ? L::slotZero (out) : out;
+
+            L::store (outputRow + r * N, out);
+        }
+    }
+
+    for (int r = 0; r < R; ++r)
+    {
+        const auto lane = firstLane + r * N;
+        for (int s = 0; s < S; ++s)
+        {
+            auto& stage = lanes.stages[(size_t) s];
+            if (pass.shortLength < pass.length)
+            {
+                s1[s][r] = stopsShort[r] ? s1Short[s][r] : s1[s][r];
+                s2[s][r] = stopsShort[r] ? s2Short[s][r] : s2[s][r];
+            }
+            L::store (&stage.s1[(size_t) lane], s1[s][r]);
+            L::store (&stage.s2[(size_t) lane], s2[s][r]);
+        }
+    }
+}
+
+template <int N, int NumRegisters>
+[[gnu::always_inline]] inline void runDetectorRegisters (const DetectorPass& pass, int firstLane) noexcept
+{
+    using L = Lanes<N>;
+    using Double = typename L::Double;
+    using Mask = typename L::Mask;
+    using Float = typename L::Float;
+    constexpr int R = NumRegisters;
+
+    auto& lanes = *pass.lanes;
+    StageCoefficients<Double> c[R];
+    Double s1[R], s2[R], attack[R], release[R], envelope[R];
+    Mask twoInputs[R], fromRight[R], midInput[R], sideInput[R], stopsShort[R];
+
+    for (int r = 0; r < R; ++r)
+    {
+        const auto lane = (size_t) (firstLane + r * N);
+        c[r] = { L::template load<Double> (&lanes.a1[lane]), L::template load<Double> (&lanes.a2[lane]),
+                 L::template load<Double> (&lanes.a3[lane]), L::template load<Double> (&lanes.m0[lane]),
+                 L::template load<Double> (&lanes.m1[lane]), L::template load<Double> (&lanes.m2[lane]) };
+        s1[r] = L::template load<Double> (&lanes.s1[lane]);
+        s2[r] = L::template load<Double> (&lanes.s2[lane]);
+        attack[r] = L::template load<Double> (&lanes.attack[lane]);
+        release[r] = L::template load<Double> (&lanes.release[lane]);
+        envelope[r] = L::template load<Double> (&lanes.envelope[lane]);
+        twoInputs[r] = L::mask (&lanes.twoInputs[lane]);
+        fromRight[r] = L::mask (&lanes.fromRight[lane]);
+        midInput[r] = L::mask (&lanes.midInput[lane]);
+        sideInput[r] = L::mask (&lanes.sideInput[lane]);
+        stopsShort[r] = L::mask (&lanes.stopsShort[lane]);
+    }
+
+    Double s1Short[R] = {}, s2Short[R] = {}, envelopeShort[R] = {};
+
+    for (int i = 0; i < pass.length; ++i)
+    {
+        if (i == pass.shortLength)
+        {
+            for (int r = 0; r < R; ++r)
+            {
+                s1Short[r] = s1[r];
+                s2Short[r] = s2[r];
+                envelopeShort[r] = envelope[r];
+            }
+        }
+
+        const auto* inputRow = pass.input + i * rowStride + firstLane;
+
+        for (int r = 0; r < R; ++r)
+        {
+            const auto x = L::template load<Double> (inputRow + r * N);
+            const auto swapped = L::swapPairs (x);
+
+            // Mid and side of the detector are formed in single precision.
+            const auto xFloat = __builtin_convertvector (x, Float);
+            const auto swappedFloat = __builtin_convertvector (swapped, Float);
+            const auto mid = __builtin_convertvector ((xFloat + swappedFloat) * 0.5f, Double);
+            const auto side = __builtin_convertvector ((xFloat - swappedFloat) * 0.5f, Double);
+            const auto in = fromRight[r] ? swapped : (midInput[r] ? mid : (sideInput[r] ? side : x));
+
+            const auto magnitude = L::abs (twoPoleStep (s1[r], s2[r], c[r], in));
+            const auto other = L::swapPairs (magnitude);
+            const auto level = twoInputs[r] ? (magnitude < other ? other : magnitude) : magnitude;
+            envelope[r] = level + (envelope[r] - level) * (level > envelope[r] ? attack[r] : release[r]);
+        }
+    }
+
+    for (int r = 0; r < R; ++r)
+    {
+        const auto lane = (size_t) (firstLane + r * N);
+        if (pass.shortLength < pass.length)
+        {
+            s1[r] = stopsShort[r] ? s1Short[r] : s1[r];
+            s2[r] = stopsShort[r] ? s2Short[r] : s2[r];
+            envelope[r] = stopsShort[r] ? envelopeShort[r] : envelope[r];
+        }
+        L::store (&lanes.s1[lane], s1[r]);
+        L::store (&lanes.s2[lane], s2[r]);
+        L::store (&lanes.envelope[lane], envelope[r]);
+    }
+}
+
+// The registers that cover lanes [firstLane, endLane), in groups of at most MaxRegisters that
+// run side by side; run (firstLaneOfGroup, registersInGroup).
+template <int N, int MaxRegisters, typename Run>
+[[gnu::always_inline]] inline void forEachRegisterGroup (const LanePass& pass, Run&& run) noexcept
+{
+    const auto first = pass.firstLane / N * N;
+    const auto end = (pass.endLane + N - 1) / N * N;
+    for (int lane = first; lane < end; lane += MaxRegisters * N)
+        run (lane, ((end - lane) / N < MaxRegisters ? (end - lane) / N : MaxRegisters));
+}
+
+template <int N, int R, int S>
+[[gnu::always_inline]] inline void runFilterShape (const FilterPass& pass, int lane) noexcept
+{
+    if (pass.onePole)
+    {
+        if (pass.placements)
+            runFilterRegisters<N, R, S, true, true> (pass, lane);
+        else
+            runFilterRegisters<N, R, S, true, false> (pass, lane);
+    }
+    else
+    {
+        if (pass.placements)
+            runFilterRegisters<N, R, S, false, true> (pass, lane);
+        else
+            runFilterRegisters<N, R, S, false, false> (pass, lane);
+    }
+}
+
+template <int N, int R>
+[[gnu::always_inline]] inline void runFilterGroup (const FilterPass& pass, int lane) noexcept
+{
+    switch (pass.numStages)
+    {
+        case 1:  runFilterShape<N, R, 1> (pass, lane); break;
+        case 2:  runFilterShape<N, R, 2> (pass, lane); break;
+        case 3:  runFilterShape<N, R, 3> (pass, lane); break;
+        default: runFilterShape<N, R, 4> (pass, lane); break;
+    }
+}
+
+// Up to four registers side by side: enough independent chains to hide each recurrence's
+// latency, few enough that the filter memory stays in registers.
+template <int N>
+void runFilterLanes (const FilterPass& pass) noexcept
+{
+    constexpr int maxRegisters = numLanes / N < 4 ? numLanes / N : 4;
+    forEachRegisterGroup<N, maxRegisters> (pass, [&pass] (int lane, int registers)
+    {
+        switch (registers)
+        {
+            case 1:  runFilterGroup<N, 1> (pass, lane); break;
+            case 2:  runFilterGroup<N, 2> (pass, lane); break;
+            case 3:  if constexpr (maxRegisters >= 3) runFilterGroup<N, 3> (pass, lane); break;
+            default: if constexpr (maxRegisters >= 4) runFilterGroup<N, 4> (pass, lane); break;
+        }
+    });
+}
+
+template <int N>
+void runDetectorLanes (const DetectorPass& pass) noexcept
+{
+    constexpr int maxRegisters = numLanes / N < 4 ? numLanes / N : 4;
+    forEachRegisterGroup<N, maxRegisters> (pass, [&pass] (int lane, int registers)
+    {
+        switch (registers)
+        {
+            case 1:  runDetectorRegisters<N, 1> (pass, lane); break;
+            case 2:  runDetectorRegisters<N, 2> (pass, lane); break;
+            case 3:  if constexpr (maxRegisters >= 3) runDetectorRegisters<N, 3> (pass, lane); break;
+            default: if constexpr (maxRegisters >= 4) runDetectorRegisters<N, 4> (pass, lane); break;
+        }
+    });
+}
+} // namespace

@@ -1,0 +1,14 @@
+// The detector and filter passes compiled for avx2, 4 double lanes per register.
+// No fused multiply-add: every product and sum is rounded on its own, as in the scalar steps.
+
+#include "BandLanes.h"
+
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+
+#include "LaneKernels.h"
+
+void runFilterPassAvx2 (const FilterPass& pass) noexcept { runFilterLanes<4> (pass); }
+void runDetectorPassAvx2 (const DetectorPass& pass) noexcept { runDetectorLanes<4> (pass); }
+
+#pragma GCC pop_options

@@ -1,0 +1,14 @@
+// The detector and filter passes compiled for avx512f, avx512dq, avx512vl, avx512bw, 8 double lanes per register.
+// No fused multiply-add: every product and sum is rounded on its own, as in the scalar steps.
+
+#include "BandLanes.h"
+
+#pragma GCC push_options
+#pragma GCC target ("avx512f,avx512dq,avx512vl,avx512bw")
+
+#include "LaneKernels.h"
+
+void runFilterPassAvx512 (const FilterPass& pass) noexcept { runFilterLanes<8> (pass); }
+void runDetectorPassAvx512 (const DetectorPass& pass) noexcept { runDetectorLanes<8> (pass); }
+
+#pragma GCC pop_options
