@@ -16,6 +16,7 @@ struct DetectorSettings
 struct FilterSettings
 {
     const FilterCascade* cascade = nullptr; // valid until the band's next design
+    unsigned int design = 0;                // changes with every new design of the band
     float oldMix = 0.0f;
     float newMix = 0.0f;
     bool audible = false;                   // false: the sub-block is left untouched

@@ -33,11 +33,12 @@ struct alignas (64) FilterLanes
     alignas (64) LaneMask onePole {};    // stage 0 is a one-pole section
     alignas (64) LaneMask highPass {};   // ... that outputs its high-pass
     alignas (64) LaneMask written {};    // the blended result replaces the lane's input
+    alignas (64) LaneMask stateKept {};  // the lane's filter memory stays as it is
     alignas (64) LaneMask midPair {};    // "Mid" on two channels: slot 0 filters (L + R) / 2
     alignas (64) LaneMask sidePair {};   // "Side" on two channels: slot 0 filters (L - R) / 2
     alignas (64) LaneMask monoPair {};   // one channel: slot 1 mirrors slot 0
     alignas (64) LaneMask stopsShort {}; // the lane's sub-block is the pass's shorter one
-    alignas (64) LaneArray<float> oldMix {}, mixStep {}, length {}; // cross-fade of the sub-block
+    alignas (64) std::array<LaneArray<double>, subBlockSize> weights {}; // cross-fade, per sample
 };
 
 struct alignas (64) DetectorLanes
@@ -46,6 +47,7 @@ struct alignas (64) DetectorLanes
     alignas (64) LaneArray<double> s1 {}, s2 {};
     alignas (64) LaneArray<double> attack {}, release {}, envelope {};
     alignas (64) LaneMask twoInputs {};  // "Stereo" on two channels: both lanes listen
+    alignas (64) LaneMask stateKept {};  // the lane's detector memory stays as it is
     alignas (64) LaneMask fromRight {};  // slot 0 listens to the right channel
     alignas (64) LaneMask midInput {};   // slot 0 listens to (L + R) * 0.5f
     alignas (64) LaneMask sideInput {};  // slot 0 listens to (L - R) * 0.5f

@@ -3,6 +3,7 @@
 #include "Parameters.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -98,34 +99,49 @@ void BandPipeline::markShortLanes (const PassExtent& extent, LaneMask& stopsShor
     }
 }
 
-void BandPipeline::setDetector (int position, const BandState& band, const DetectorSettings& settings, int numChannels, int length) noexcept
+void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, int numChannels) noexcept
 {
     const auto place = band.smoothed.place;
+    const auto layout = place * 2 + (numChannels > 1 ? 1 : 0);
+    const auto twoInputs = place == (int) BandPlace::stereo && numChannels > 1;
     auto& d = detectors;
+    auto& held = loaded[(size_t) slot.position];
+    const auto sameSettings = held.band == &band && held.detectorLayout == layout
+                           && std::memcmp (&held.detector, &settings, sizeof (settings)) == 0;
 
-    for (auto lane : { 2 * position, 2 * position + 1 })
+    for (size_t input = 0; input < 2; ++input)
     {
-        const auto l = (size_t) lane;
-        const auto& state = band.detectorState[(size_t) (lane & 1)];
+        const auto l = (size_t) (2 * slot.position) + input;
+
+        if (slot.first)
+        {
+            d.s1[l] = band.detectorState[input].s1;
+            d.s2[l] = band.detectorState[input].s2;
+            d.envelope[l] = band.envelope;
+        }
+
+        if (sameSettings)
+            continue;
+
         d.a1[l] = settings.stage.a1;
         d.a2[l] = settings.stage.a2;
         d.a3[l] = settings.stage.a3;
         d.m0[l] = settings.stage.m0;
         d.m1[l] = settings.stage.m1;
         d.m2[l] = settings.stage.m2;
-        d.s1[l] = state.s1;
-        d.s2[l] = state.s2;
         d.attack[l] = settings.attack;
         d.release[l] = settings.release;
-        d.envelope[l] = band.envelope;
-        d.twoInputs[l] = flag (place == (int) BandPlace::stereo && numChannels > 1);
+        d.twoInputs[l] = flag (twoInputs);
+        d.stateKept[l] = flag (input == 1 && ! twoInputs);
         d.fromRight[l] = flag (place == (int) BandPlace::right);
         d.midInput[l] = flag (place == (int) BandPlace::mid);
         d.sideInput[l] = flag (place == (int) BandPlace::side);
     }
 
-    lengths[(size_t) position] = length;
-    detectorExtent.add (position, length);
+    held.detector = settings;
+    held.detectorLayout = layout;
+    lengths[(size_t) slot.position] = slot.length;
+    detectorExtent.add (slot.position, slot.length);
 }
 
 void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
@@ -141,56 +157,91 @@ void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
     runDetectorPass (width, pass);
 }
 
-void BandPipeline::keepDetector (int position, BandState& band, int numChannels) const noexcept
+void BandPipeline::keepDetector (const PipelineSlot& slot, BandState& band) const noexcept
 {
-    const auto lane = (size_t) (2 * position);
+    const auto lane = (size_t) (2 * slot.position);
     band.envelope = detectors.envelope[lane];
-    band.detectorState[0] = { detectors.s1[lane], detectors.s2[lane] };
 
-    if (band.smoothed.place == (int) BandPlace::stereo && numChannels > 1)
-        band.detectorState[1] = { detectors.s1[lane + 1], detectors.s2[lane + 1] };
+    if (slot.last)
+        for (size_t input = 0; input < 2; ++input)
+            band.detectorState[input] = { detectors.s1[lane + input], detectors.s2[lane + input] };
 }
 
-void BandPipeline::setFilter (int position, const BandState& band, const FilterSettings& settings, int numChannels, int length) noexcept
+void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandState& band, const FilterSettings& settings, int numChannels) noexcept
 {
+    const auto position = slotInPipeline.position;
+    const auto length = slotInPipeline.length;
     const auto& cascade = *settings.cascade;
     const auto place = band.smoothed.place;
     const auto stereo = numChannels > 1;
     const auto onePole = cascade.numStages > 0 && cascade.stages[0].onePole;
     auto& f = filters;
+    auto& held = loaded[(size_t) position];
+    const auto sameBand = held.band == &band;
+    const auto sameDesign = sameBand && held.design == settings.design;
+    const auto layout = (place * 2 + (stereo ? 1 : 0)) * 2 + (settings.audible ? 1 : 0);
+    const auto sameLayout = sameBand && held.layout == layout;
+    const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == length;
 
-    for (auto lane : { 2 * position, 2 * position + 1 })
+    for (size_t slot = 0; slot < 2; ++slot)
     {
-        const auto l = (size_t) lane;
-        const auto slot = (size_t) (lane & 1);
+        const auto l = (size_t) (2 * position) + slot;
 
-        for (int s = 0; s < FilterCascade::maxStages; ++s)
+        if (slotInPipeline.first)
         {
-            auto& lanes = f.stages[(size_t) s];
-            const auto& stage = cascade.stages[(size_t) s];
-            lanes.a1[l] = stage.a1;
-            lanes.a2[l] = stage.a2;
-            lanes.a3[l] = stage.a3;
-            lanes.m0[l] = stage.m0;
-            lanes.m1[l] = stage.m1;
-            lanes.m2[l] = stage.m2;
-            lanes.s1[l] = band.filterState[slot][(size_t) s].s1;
-            lanes.s2[l] = band.filterState[slot][(size_t) s].s2;
-            lanes.used[l] = flag (s < cascade.numStages);
+            for (int s = 0; s < FilterCascade::maxStages; ++s)
+            {
+                auto& lanes = f.stages[(size_t) s];
+                lanes.s1[l] = band.filterState[slot][(size_t) s].s1;
+                lanes.s2[l] = band.filterState[slot][(size_t) s].s2;
+            }
         }
 
-        f.onePoleGain[l] = cascade.stages[0].onePoleGain;
-        f.onePole[l] = flag (onePole);
-        f.highPass[l] = flag (onePole && cascade.stages[0].highPass);
-        f.written[l] = flag (settings.audible && writesChannel ((int) slot, place, numChannels));
-        f.midPair[l] = flag (stereo && place == (int) BandPlace::mid);
-        f.sidePair[l] = flag (stereo && place == (int) BandPlace::side);
-        f.monoPair[l] = flag (! stereo);
-        f.oldMix[l] = settings.oldMix;
-        f.mixStep[l] = settings.newMix - settings.oldMix;
-        f.length[l] = (float) length;
+        if (! sameDesign)
+        {
+            for (int s = 0; s < FilterCascade::maxStages; ++s)
+            {
+                auto& lanes = f.stages[(size_t) s];
+                const auto& stage = cascade.stages[(size_t) s];
+                lanes.a1[l] = stage.a1;
+                lanes.a2[l] = stage.a2;
+                lanes.a3[l] = stage.a3;
+                lanes.m0[l] = stage.m0;
+                lanes.m1[l] = stage.m1;
+                lanes.m2[l] = stage.m2;
+                lanes.used[l] = flag (s < cascade.numStages);
+            }
+
+            f.onePoleGain[l] = cascade.stages[0].onePoleGain;
+            f.onePole[l] = flag (onePole);
+            f.highPass[l] = flag (onePole && cascade.stages[0].highPass);
+        }
+
+        if (! sameLayout)
+        {
+            const auto filtered = slot == 0 ? filtersSlotZero (place, numChannels) : filtersSlotOne (place, numChannels);
+            f.written[l] = flag (settings.audible && writesChannel ((int) slot, place, numChannels));
+            f.stateKept[l] = flag (! (settings.audible && filtered));
+            f.midPair[l] = flag (stereo && place == (int) BandPlace::mid);
+            f.sidePair[l] = flag (stereo && place == (int) BandPlace::side);
+            f.monoPair[l] = flag (! stereo);
+        }
+
+        if (! sameMix)
+        {
+            // The cross-fade weights in single precision, reaching newMix on the last sample.
+            const auto step = settings.newMix - settings.oldMix;
+            for (int i = 0; i < length; ++i)
+                f.weights[(size_t) i][l] = (double) (settings.oldMix + (float) (i + 1) * step / (float) length);
+        }
     }
 
+    held.band = &band;
+    held.design = settings.design;
+    held.layout = layout;
+    held.oldMix = settings.oldMix;
+    held.newMix = settings.newMix;
+    held.length = length;
     lengths[(size_t) position] = length;
     filterExtent.add (position, length);
     mostStages = std::max (mostStages, cascade.numStages);
@@ -215,24 +266,15 @@ void BandPipeline::runFilters (LaneWidth width, int step) noexcept
     runFilterPass (width, pass);
 }
 
-void BandPipeline::keepFilter (int position, BandState& band, const FilterSettings& settings, int numChannels) const noexcept
+void BandPipeline::keepFilter (const PipelineSlot& slot, BandState& band) const noexcept
 {
-    if (! settings.audible)
+    if (! slot.last)
         return;
 
-    const auto place = band.smoothed.place;
-    const auto numStages = settings.cascade->numStages;
-
-    for (int slot = 0; slot < 2; ++slot)
+    for (size_t channelSlot = 0; channelSlot < 2; ++channelSlot)
     {
-        if (! (slot == 0 ? filtersSlotZero (place, numChannels) : filtersSlotOne (place, numChannels)))
-            continue;
-
-        const auto lane = (size_t) (2 * position + slot);
-        for (int s = 0; s < numStages; ++s)
-        {
-            const auto& lanes = filters.stages[(size_t) s];
-            band.filterState[(size_t) slot][(size_t) s] = { lanes.s1[lane], lanes.s2[lane] };
-        }
+        const auto lane = (size_t) (2 * slot.position) + channelSlot;
+        for (size_t s = 0; s < (size_t) FilterCascade::maxStages; ++s)
+            band.filterState[channelSlot][s] = { filters.stages[s].s1[lane], filters.stages[s].s2[lane] };
     }
 }

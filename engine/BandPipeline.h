@@ -3,9 +3,21 @@
 #include "BandControl.h"
 #include "BandLanes.h"
 
+// Where a band stands in the current step: its pipeline position, the length of its sub-block,
+// and whether that is the block's first or last sub-block.
+struct PipelineSlot
+{
+    int position = 0;
+    int length = 0;
+    bool first = false;
+    bool last = false;
+};
+
 // The lanes, the rows between pipeline positions and their traffic with the channels and the
 // bands' own state: what one step of the schedule hands to the detector and filter passes and
 // takes back from them. Positions run from 0; a band at position p owns lanes 2p and 2p + 1.
+// Over a block the lanes hold the bands' detector and filter memory: it is taken from the
+// band on its first sub-block and handed back after its last.
 class BandPipeline
 {
 public:
@@ -18,15 +30,15 @@ public:
 
     void startStep() noexcept;
 
-    // A dynamic band's detector over `length` samples of its input sub-block, and its results back.
-    void setDetector (int position, const BandState& band, const DetectorSettings& settings, int numChannels, int length) noexcept;
+    // A dynamic band's detector over its input sub-block, and its envelope back.
+    void setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, int numChannels) noexcept;
     void runDetectors (LaneWidth width, int step) noexcept;
-    void keepDetector (int position, BandState& band, int numChannels) const noexcept;
+    void keepDetector (const PipelineSlot& slot, BandState& band) const noexcept;
 
-    // A band's filter over `length` samples, and its filter memory back.
-    void setFilter (int position, const BandState& band, const FilterSettings& settings, int numChannels, int length) noexcept;
+    // A band's filter over its sub-block, and its filter memory back after the last one.
+    void setFilter (const PipelineSlot& slot, const BandState& band, const FilterSettings& settings, int numChannels) noexcept;
     void runFilters (LaneWidth width, int step) noexcept;
-    void keepFilter (int position, BandState& band, const FilterSettings& settings, int numChannels) const noexcept;
+    void keepFilter (const PipelineSlot& slot, BandState& band) const noexcept;
 
 private:
     // What a pass needs to know of the positions handed to it in this step.
@@ -43,10 +55,23 @@ private:
 
     void markShortLanes (const PassExtent& extent, LaneMask& stopsShort) const noexcept;
 
+    // What each position's lanes hold already, so that a step writes only what changed.
+    struct Loaded
+    {
+        const BandState* band = nullptr;
+        unsigned int design = 0;
+        int layout = -1;
+        float oldMix = -1.0f, newMix = -1.0f;
+        int length = 0;
+        DetectorSettings detector;
+        int detectorLayout = -1;
+    };
+
     PipelineRows rows;
     FilterLanes filters;
     DetectorLanes detectors;
     std::array<int, numLanes / 2> lengths {};
+    std::array<Loaded, numLanes / 2> loaded {};
     PassExtent filterExtent, detectorExtent;
     int mostStages = 1;
     bool anyOnePole = false;

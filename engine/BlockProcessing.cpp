@@ -118,6 +118,12 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
 
         pipeline.startStep();
 
+        const auto slot = [&] (int p)
+        {
+            const auto subBlock = step - p;
+            return PipelineSlot { p, length (subBlock), subBlock == 0, subBlock == numSubBlocks - 1 };
+        };
+
         for (int p = first; p < end; ++p)
         {
             auto& band = *positions[(size_t) p];
@@ -125,7 +131,7 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
             dynamic[(size_t) p] = isDynamic (band.smoothed);
 
             if (dynamic[(size_t) p])
-                pipeline.setDetector (p, band, detectorSettings (band), numChannels, length (step - p));
+                pipeline.setDetector (slot (p), band, detectorSettings (band), numChannels);
         }
 
         pipeline.runDetectors (laneWidth, step);
@@ -134,16 +140,16 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
         {
             auto& band = *positions[(size_t) p];
             if (dynamic[(size_t) p])
-                pipeline.keepDetector (p, band, numChannels);
+                pipeline.keepDetector (slot (p), band);
 
             filters[(size_t) p] = finishSubBlock (band);
-            pipeline.setFilter (p, band, filters[(size_t) p], numChannels, length (step - p));
+            pipeline.setFilter (slot (p), band, filters[(size_t) p], numChannels);
         }
 
         pipeline.runFilters (laneWidth, step);
 
         for (int p = first; p < end; ++p)
-            pipeline.keepFilter (p, *positions[(size_t) p], filters[(size_t) p], numChannels);
+            pipeline.keepFilter (slot (p), *positions[(size_t) p]);
 
         const auto finished = step - (numPositions - 1); // the sub-block that left the last position
         if (finished >= 0)

@@ -100,7 +100,6 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
     using L = Lanes<N>;
     using Double = typename L::Double;
     using Mask = typename L::Mask;
-    using Float = typename L::Float;
     constexpr int R = NumRegisters;
     constexpr int S = NumStages;
 
@@ -110,7 +109,6 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
     Double s1[S][R], s2[S][R];
     Double onePoleGain[R];
     Mask onePole[R], highPass[R], written[R], midPair[R], sidePair[R], monoPair[R], stopsShort[R];
-    Double weights[subBlockSize][R];
 
     for (int r = 0; r < R; ++r)
     {
@@ -135,12 +133,6 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
         monoPair[r] = L::mask (&lanes.monoPair[(size_t) lane]);
         stopsShort[r] = L::mask (&lanes.stopsShort[(size_t) lane]);
 
-        // The cross-fade weights in single precision: old + (i + 1) * (new - old) / m.
-        const auto oldMix = L::template load<Float> (&lanes.oldMix[(size_t) lane]);
-        const auto step = L::template load<Float> (&lanes.mixStep[(size_t) lane]);
-        const auto length = L::template load<Float> (&lanes.length[(size_t) lane]);
-        for (int i = 0; i < pass.length; ++i)
-            weights[i][r] = __builtin_convertvector (oldMix + (float) (i + 1) * step / length, Double);
     }
 
     const auto odd = L::slotOne();
@@ -160,6 +152,7 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
 
         const auto* inputRow = pass.input + i * rowStride + firstLane;
         auto* outputRow = pass.output + i * rowStride + firstLane;
+        const auto* weights = &lanes.weights[(size_t) i][(size_t) firstLane];
 
         for (int r = 0; r < R; ++r)
         {
@@ -209,7 +202,7 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
                 y = (midPair[r] | sidePair[r]) ? matrixed : y;
             }
 
-            auto out = written[r] ? L::roundToFloat (x + (y - x) * weights[i][r]) : x;
+            auto out = written[r] ? L::roundToFloat (x + (y - x) * L::template load<Double> (weights + r * N)) : x;
 
             if constexpr (Placements)
                 out = monoPair[r] ? L::slotZero (out) : out;
@@ -220,7 +213,8 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
 
     for (int r = 0; r < R; ++r)
     {
-        const auto lane = firstLane + r * N;
+        const auto lane = (size_t) (firstLane + r * N);
+        const auto stateKept = L::mask (&lanes.stateKept[lane]);
         for (int s = 0; s < S; ++s)
         {
             auto& stage = lanes.stages[(size_t) s];
@@ -229,8 +223,9 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
                 s1[s][r] = stopsShort[r] ? s1Short[s][r] : s1[s][r];
                 s2[s][r] = stopsShort[r] ? s2Short[s][r] : s2[s][r];
             }
-            L::store (&stage.s1[(size_t) lane], s1[s][r]);
-            L::store (&stage.s2[(size_t) lane], s2[s][r]);
+            const auto kept = stateKept | ~used[s][r];
+            L::store (&stage.s1[lane], kept ? L::template load<Double> (&stage.s1[lane]) : s1[s][r]);
+            L::store (&stage.s2[lane], kept ? L::template load<Double> (&stage.s2[lane]) : s2[s][r]);
         }
     }
 }
@@ -311,8 +306,9 @@ template <int N, int NumRegisters>
             s2[r] = stopsShort[r] ? s2Short[r] : s2[r];
             envelope[r] = stopsShort[r] ? envelopeShort[r] : envelope[r];
         }
-        L::store (&lanes.s1[lane], s1[r]);
-        L::store (&lanes.s2[lane], s2[r]);
+        const auto kept = L::mask (&lanes.stateKept[lane]);
+        L::store (&lanes.s1[lane], kept ? L::template load<Double> (&lanes.s1[lane]) : s1[r]);
+        L::store (&lanes.s2[lane], kept ? L::template load<Double> (&lanes.s2[lane]) : s2[r]);
         L::store (&lanes.envelope[lane], envelope[r]);
     }
 }

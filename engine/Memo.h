@@ -18,12 +18,17 @@ public:
             lastResult = compute();
             lastInputs = key;
             valid = true;
+            ++computations;
         }
         return lastResult;
     }
+
+    // Changes whenever get computes a new result.
+    unsigned int version() const noexcept { return computations; }
 
 private:
     std::tuple<Inputs...> lastInputs {};
     Result lastResult {};
     bool valid = false;
+    unsigned int computations = 0;
 };
