@@ -1,0 +1,207 @@
+#include "BandAfterBandReference.h"
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+// The engine runs its bands as a pipeline with their filters side by side in SIMD lanes. These
+// tests hold it, on every instruction set this machine runs, to the plain band-after-band
+// processing, bit for bit, over random parameter scripts.
+
+namespace
+{
+using namespace testing_helpers;
+
+const LaneWidth allWidths[] { LaneWidth::sse2, LaneWidth::avx2, LaneWidth::avx512 };
+
+const char* nameOf (LaneWidth width)
+{
+    return width == LaneWidth::sse2 ? "SSE2" : width == LaneWidth::avx2 ? "AVX2" : "AVX-512";
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (a)) == 0;
+}
+
+// Sets one random parameter of band b (field 0..11, or any when field is negative).
+void changeField (WellenbildmeisterProcessor& processor, std::mt19937& random, int b, int field = -1)
+{
+    const auto pick = [&random] (int count) { return (int) (random() % (unsigned) count); };
+    const auto uniform = [&random] (float low, float high) { return std::uniform_real_distribution<float> (low, high) (random); };
+    const auto id = [b] (const char* name) { return bandParamId (b, name); };
+
+    switch (field >= 0 ? field : pick (12))
+    {
+        case 0:  setPlain (processor, id ("used"), (float) pick (2)); break;
+        case 1:  setPlain (processor, id ("on"), (float) pick (2)); break;
+        case 2:  setPlain (processor, id ("type"), (float) pick (numFilterTypes)); break;
+        case 3:  setPlain (processor, id ("freq"), std::exp (uniform (std::log (12.0f), std::log (28000.0f)))); break;
+        case 4:  setPlain (processor, id ("gain"), uniform (-18.0f, 18.0f)); break;
+        case 5:  setPlain (processor, id ("q"), uniform (0.1f, 12.0f)); break;
+        case 6:  setPlain (processor, id ("slope"), (float) pick (numSlopes)); break;
+        case 7:  setPlain (processor, id ("range"), pick (3) == 0 ? 0.0f : uniform (-12.0f, 12.0f)); break;
+        case 8:  setPlain (processor, id ("thresh"), uniform (-60.0f, 0.0f)); break;
+        case 9:  setPlain (processor, id ("attack"), uniform (0.1f, 50.0f)); break;
+        case 10: setPlain (processor, id ("release"), uniform (1.0f, 500.0f)); break;
+        default: setPlain (processor, id ("place"), (float) pick (numPlaces)); break;
+    }
+}
+
+// Moves a few random parameters of random bands, as automation would between blocks.
+void changeSomething (WellenbildmeisterProcessor& processor, std::mt19937& random)
+{
+    for (int n = (int) (random() % 4); n >= 0; --n)
+        changeField (processor, random, (int) (random() % numBands));
+}
+
+using Change = std::function<void (WellenbildmeisterProcessor&, std::mt19937&, int block)>;
+
+// Runs a script of blocks of changing length through the processor with the given lanes and
+// through the reference; setUp and change (before each block) move the parameters. Names the
+// first block where the two part.
+testing::AssertionResult matchesReference (LaneWidth width, int numChannels, double sampleRate, unsigned seed, int numBlocks,
+                                           const Change& setUp, const Change& change)
+{
+    WellenbildmeisterProcessor processor;
+    if (numChannels == 1)
+    {
+        WellenbildmeisterProcessor::BusesLayout mono;
+        mono.inputBuses.add (juce::AudioChannelSet::mono());
+        mono.outputBuses.add (juce::AudioChannelSet::mono());
+        processor.setBusesLayout (mono);
+    }
+    if (! processor.setLaneWidth (width))
+        return testing::AssertionFailure() << "lanes not available";
+
+    std::mt19937 random (seed);
+    setUp (processor, random, 0);
+
+    BandAfterBandReference reference;
+    processor.prepareToPlay (sampleRate, 512);
+    reference.prepare (processor, sampleRate);
+
+    std::normal_distribution<float> noise (0.0f, 0.2f);
+    const int lengths[] { 512, 1, 17, 40, 333, 16, 15, 700, 64, 3 };
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        change (processor, random, block);
+
+        const auto numSamples = lengths[(size_t) block % std::size (lengths)];
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (ch, i, noise (random));
+
+        juce::AudioBuffer<float> expected (buffer);
+        processor.processBlock (buffer, midi);
+        reference.process (processor, expected);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                if (! sameBits (buffer.getSample (ch, i), expected.getSample (ch, i)))
+                    return testing::AssertionFailure() << "block " << block << ", channel " << ch << ", sample " << i << ": "
+                                                       << buffer.getSample (ch, i) << " instead of " << expected.getSample (ch, i);
+
+        for (int b = 0; b < numBands; ++b)
+            if (! sameBits (processor.bandDynamicGainDb[(size_t) b].load(), reference.dynamicGainDb (b)))
+                return testing::AssertionFailure() << "block " << block << ", dynamic gain of band " << b + 1 << ": "
+                                                   << processor.bandDynamicGainDb[(size_t) b].load() << " instead of "
+                                                   << reference.dynamicGainDb (b);
+    }
+
+    return testing::AssertionSuccess();
+}
+
+// Runs check (width) for every lane width this machine runs, and reports the ones it skips.
+template <typename Check>
+void forEachLaneWidth (Check&& check)
+{
+    for (auto width : allWidths)
+    {
+        if (canRun (width))
+            check (width);
+        else
+            std::printf ("%s lanes: this processor cannot run them; skipped\n", nameOf (width));
+    }
+}
+} // namespace
+
+TEST (Pipeline, MatchesBandAfterBandProcessingBitForBitOnEveryInstructionSet)
+{
+    struct Script
+    {
+        int numChannels;
+        double sampleRate;
+        unsigned seed;
+    };
+    const Script scripts[] { { 2, 48000.0, 1 }, { 2, 44100.0, 2 }, { 1, 48000.0, 3 }, { 2, 96000.0, 4 },
+                             { 1, 44100.0, 5 }, { 2, 48000.0, 6 }, { 2, 48000.0, 7 }, { 1, 96000.0, 8 },
+                             { 2, 48000.0, 9 }, { 1, 48000.0, 10 }, { 2, 44100.0, 11 }, { 1, 48000.0, 12 } };
+
+    // Most bands in use, each with every parameter drawn (about half of the bells and shelves
+    // dynamic), then a few parameters moved before every block.
+    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937& random, int)
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            for (int field = 2; field < 12; ++field)
+                changeField (processor, random, b, field);
+            setPlain (processor, bandParamId (b, "used"), random() % 5 != 0 ? 1.0f : 0.0f);
+        }
+    };
+    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937& random, int block)
+    {
+        if (block > 0)
+            changeSomething (processor, random);
+    };
+
+    forEachLaneWidth ([&] (LaneWidth width)
+    {
+        for (const auto& script : scripts)
+        {
+            SCOPED_TRACE (std::string (nameOf (width)) + ", " + std::to_string (script.numChannels) + " channel(s), "
+                          + std::to_string ((int) script.sampleRate) + " Hz, seed " + std::to_string (script.seed));
+            EXPECT_TRUE (matchesReference (width, script.numChannels, script.sampleRate, script.seed, 150, setUp, change));
+        }
+    });
+}
+
+// A cut that drops to fewer stages and back finds the memory of its deeper stages as it was.
+TEST (Pipeline, StagesOutOfUseKeepTheirMemory)
+{
+    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int)
+    {
+        useBand (processor, 0, FilterType::bell, 300.0f, 6.0f, 2.0f);
+        useBand (processor, 1, FilterType::lowCut, 200.0f);
+        useBand (processor, 2, FilterType::highCut, 3000.0f);
+    };
+    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int block)
+    {
+        // Blocks of odd length while the deeper stages rest; the other cut keeps all four busy.
+        const int slopes[] { 5, 5, 1, 1, 5, 0, 1, 5, 2, 4 };
+        setPlain (processor, bandParamId (1, "slope"), (float) slopes[block % 10]);
+        setPlain (processor, bandParamId (2, "slope"), 5.0f);
+    };
+
+    forEachLaneWidth ([&] (LaneWidth width)
+    {
+        SCOPED_TRACE (nameOf (width));
+        EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 40, setUp, change));
+    });
+}
+
+TEST (Pipeline, ProcessorRefusesLanesThisMachineCannotRun)
+{
+    WellenbildmeisterProcessor processor;
+    for (auto width : allWidths)
+        EXPECT_EQ (processor.setLaneWidth (width), canRun (width)) << nameOf (width);
+    EXPECT_TRUE (canRun (LaneWidth::sse2));
+    EXPECT_TRUE (canRun (widestLanes()));
+}
