@@ -131,6 +131,7 @@ int runPeerMethod (int argc, char** argv)
     std::string setup;
     auto measuredSeconds = defaultSeconds;
     std::vector<Band> bands;
+    auto lanes = widestLanes();
 
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -139,13 +140,15 @@ int runPeerMethod (int argc, char** argv)
             setup = argv[i + 1];
         else if (option == "-t")
             measuredSeconds = std::atof (argv[i + 1]);
+        else if (option == "--lanes")
+            lanes = std::string (argv[i + 1]) == "sse2" ? LaneWidth::sse2 : std::string (argv[i + 1]) == "avx2" ? LaneWidth::avx2 : LaneWidth::avx512;
         else
             setup.clear();
     }
 
     if (argc % 2 != 1 || ! makeSetup (setup, bands) || ! (measuredSeconds > 0.0))
     {
-        std::fprintf (stderr, "usage: %s --lv2perf-method off|bells|dynamic|cuts|fil4 [-t SECONDS]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s --lv2perf-method off|bells|dynamic|cuts|fil4 [-t SECONDS] [--lanes sse2|avx2|avx512]\n", argv[0]);
         return 2;
     }
 
@@ -166,6 +169,11 @@ int runPeerMethod (int argc, char** argv)
     }
 
     WellenbildmeisterProcessor processor;
+    if (! processor.setLaneWidth (lanes))
+    {
+        std::fprintf (stderr, "this processor cannot run those lanes\n");
+        return 2;
+    }
     applySetup (processor, bands);
     processor.prepareToPlay (sampleRate, blockSize);
 
