@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -125,6 +126,22 @@ DetectorSettings detectorSettings (BandState& band) noexcept
     settings.attack = memos.attack.get ([attackMs, fs] { return timeCoefficient (attackMs, fs); }, attackMs, fs);
     settings.release = memos.release.get ([releaseMs, fs] { return timeCoefficient (releaseMs, fs); }, releaseMs, fs);
     return settings;
+}
+
+ControlState controlState (const BandState& band) noexcept
+{
+    return { band.smoothed, band.dynamicGainDb, band.mix };
+}
+
+bool sameControlState (const ControlState& a, const ControlState& b) noexcept
+{
+    // Bit for bit: a value that only compares equal (0 and -0) may still step differently.
+    const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (x)) == 0; };
+    const auto& p = a.smoothed;
+    const auto& q = b.smoothed;
+    return p.active == q.active && p.type == q.type && same (p.freq, q.freq) && same (p.gain, q.gain) && same (p.q, q.q)
+        && p.slope == q.slope && same (p.range, q.range) && same (p.thresh, q.thresh) && same (p.attack, q.attack)
+        && same (p.release, q.release) && p.place == q.place && same (a.dynamicGainDb, b.dynamicGainDb) && same (a.mix, b.mix);
 }
 
 FilterSettings finishSubBlock (BandState& band) noexcept

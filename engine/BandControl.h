@@ -35,6 +35,19 @@ bool isDynamic (const BandSnapshot& p) noexcept;
 // The detector of the current sub-block; call only for a dynamic band.
 DetectorSettings detectorSettings (BandState& band) noexcept;
 
+// What a sub-block's control steps move: when a band without a detector leaves all of it as
+// it was, every further sub-block with the same target repeats the same steps to the same
+// result, and the band can skip them until its target changes.
+struct ControlState
+{
+    BandSnapshot smoothed;
+    float dynamicGainDb = 0.0f;
+    float mix = 0.0f;
+};
+
+ControlState controlState (const BandState& band) noexcept;
+bool sameControlState (const ControlState& a, const ControlState& b) noexcept;
+
 // After the detector (if any) has run over the sub-block: the gain computer, the filter design
 // and the next cross-fade step.
 FilterSettings finishSubBlock (BandState& band) noexcept;

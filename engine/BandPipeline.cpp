@@ -183,7 +183,7 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     const auto sameLayout = sameBand && held.layout == layout;
     const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == length;
 
-    for (size_t slot = 0; slot < 2; ++slot)
+    for (size_t slot = 0; slot < 2 && ! (sameDesign && sameLayout && sameMix && ! slotInPipeline.first); ++slot)
     {
         const auto l = (size_t) (2 * position) + slot;
 

@@ -20,6 +20,7 @@ struct BandState
     float dynamicGainDb = 0.0f;
     float mix = 0.0f;           // on/off cross-fade amount, 0..1
     bool initialised = false;   // smoothed has been set from target since the last prepare
+    bool settled = false;       // the last sub-block changed nothing of the above; cleared per block
 
     // Per-sub-block results kept for the next sub-block.
     struct Memos

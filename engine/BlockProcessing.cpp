@@ -98,6 +98,8 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
         auto& band = bands[(size_t) b];
         band.target = getBandSnapshot (b);
 
+        band.settled = false;
+
         if (startBandBlock (band))
             positions[(size_t) numPositions++] = &band;
     }
@@ -106,6 +108,7 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
     const auto start = [] (int subBlock) { return subBlock * subBlockSize; };
     const auto length = [numSamples] (int subBlock) { return std::min (subBlockSize, numSamples - subBlock * subBlockSize); };
     std::array<FilterSettings, numBands> filters {};
+    std::array<ControlState, numBands> before {};
     std::array<bool, numBands> dynamic {};
 
     for (int step = 0; numPositions > 0 && step < numSubBlocks + numPositions - 1; ++step)
@@ -127,6 +130,10 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
         for (int p = first; p < end; ++p)
         {
             auto& band = *positions[(size_t) p];
+            if (band.settled)
+                continue;
+
+            before[(size_t) p] = controlState (band);
             smoothBand (band);
             dynamic[(size_t) p] = isDynamic (band.smoothed);
 
@@ -139,10 +146,15 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
         for (int p = first; p < end; ++p)
         {
             auto& band = *positions[(size_t) p];
-            if (dynamic[(size_t) p])
-                pipeline.keepDetector (slot (p), band);
+            if (! band.settled)
+            {
+                if (dynamic[(size_t) p])
+                    pipeline.keepDetector (slot (p), band);
 
-            filters[(size_t) p] = finishSubBlock (band);
+                filters[(size_t) p] = finishSubBlock (band);
+                band.settled = ! dynamic[(size_t) p] && sameControlState (before[(size_t) p], controlState (band));
+            }
+
             pipeline.setFilter (slot (p), band, filters[(size_t) p], numChannels);
         }
 
