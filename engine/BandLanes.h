@@ -91,6 +91,7 @@ struct FilterPass : LanePass
 struct DetectorPass : LanePass
 {
     DetectorLanes* lanes = nullptr;
+    bool placements = false;   // some lane listens to the right channel, to mid or to side
 };
 
 // The instruction sets the passes are compiled for: lanes per register.

@@ -68,6 +68,7 @@ void BandPipeline::startStep() noexcept
     mostStages = 1;
     anyOnePole = false;
     anyPlacements = false;
+    anyDetectorPlacements = false;
 }
 
 void BandPipeline::PassExtent::add (int position, int length) noexcept
@@ -140,6 +141,7 @@ void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band,
 
     held.detector = settings;
     held.detectorLayout = layout;
+    anyDetectorPlacements = anyDetectorPlacements || (place != (int) BandPlace::stereo && place != (int) BandPlace::left);
     lengths[(size_t) slot.position] = slot.length;
     detectorExtent.add (slot.position, slot.length);
 }
@@ -154,6 +156,7 @@ void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
     DetectorPass pass;
     static_cast<LanePass&> (pass) = detectorExtent.lanePass (rows.step (step));
     pass.lanes = &detectors;
+    pass.placements = anyDetectorPlacements;
     runDetectorPass (width, pass);
 }
 

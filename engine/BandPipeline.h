@@ -76,4 +76,5 @@ private:
     int mostStages = 1;
     bool anyOnePole = false;
     bool anyPlacements = false;
+    bool anyDetectorPlacements = false;
 };

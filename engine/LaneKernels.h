@@ -230,7 +230,7 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
     }
 }
 
-template <int N, int NumRegisters>
+template <int N, int NumRegisters, bool Placements>
 [[gnu::always_inline]] inline void runDetectorRegisters (const DetectorPass& pass, int firstLane) noexcept
 {
     using L = Lanes<N>;
@@ -281,14 +281,18 @@ template <int N, int NumRegisters>
         for (int r = 0; r < R; ++r)
         {
             const auto x = L::template load<Double> (inputRow + r * N);
-            const auto swapped = L::swapPairs (x);
+            auto in = x;
 
-            // Mid and side of the detector are formed in single precision.
-            const auto xFloat = __builtin_convertvector (x, Float);
-            const auto swappedFloat = __builtin_convertvector (swapped, Float);
-            const auto mid = __builtin_convertvector ((xFloat + swappedFloat) * 0.5f, Double);
-            const auto side = __builtin_convertvector ((xFloat - swappedFloat) * 0.5f, Double);
-            const auto in = fromRight[r] ? swapped : (midInput[r] ? mid : (sideInput[r] ? side : x));
+            if constexpr (Placements)
+            {
+                // Mid and side of the detector are formed in single precision.
+                const auto swapped = L::swapPairs (x);
+                const auto xFloat = __builtin_convertvector (x, Float);
+                const auto swappedFloat = __builtin_convertvector (swapped, Float);
+                const auto mid = __builtin_convertvector ((xFloat + swappedFloat) * 0.5f, Double);
+                const auto side = __builtin_convertvector ((xFloat - swappedFloat) * 0.5f, Double);
+                in = fromRight[r] ? swapped : (midInput[r] ? mid : (sideInput[r] ? side : x));
+            }
 
             const auto magnitude = L::abs (twoPoleStep (s1[r], s2[r], c[r], in));
             const auto other = L::swapPairs (magnitude);
@@ -373,6 +377,15 @@ void runFilterLanes (const FilterPass& pass) noexcept
     });
 }
 
+template <int N, int R>
+[[gnu::always_inline]] inline void runDetectorGroup (const DetectorPass& pass, int lane) noexcept
+{
+    if (pass.placements)
+        runDetectorRegisters<N, R, true> (pass, lane);
+    else
+        runDetectorRegisters<N, R, false> (pass, lane);
+}
+
 template <int N>
 void runDetectorLanes (const DetectorPass& pass) noexcept
 {
@@ -381,10 +394,10 @@ void runDetectorLanes (const DetectorPass& pass) noexcept
     {
         switch (registers)
         {
-            case 1:  runDetectorRegisters<N, 1> (pass, lane); break;
-            case 2:  runDetectorRegisters<N, 2> (pass, lane); break;
-            case 3:  if constexpr (maxRegisters >= 3) runDetectorRegisters<N, 3> (pass, lane); break;
-            default: if constexpr (maxRegisters >= 4) runDetectorRegisters<N, 4> (pass, lane); break;
+            case 1:  runDetectorGroup<N, 1> (pass, lane); break;
+            case 2:  runDetectorGroup<N, 2> (pass, lane); break;
+            case 3:  if constexpr (maxRegisters >= 3) runDetectorGroup<N, 3> (pass, lane); break;
+            default: if constexpr (maxRegisters >= 4) runDetectorGroup<N, 4> (pass, lane); break;
         }
     });
 }
