@@ -71,14 +71,6 @@ void BandPipeline::startStep() noexcept
     anyDetectorPlacements = false;
 }
 
-void BandPipeline::PassExtent::add (int position, int length) noexcept
-{
-    firstPosition = std::min (firstPosition, position);
-    endPosition = std::max (endPosition, position + 1);
-    longest = std::max (longest, length);
-    shortest = std::min (shortest, length);
-}
-
 LanePass BandPipeline::PassExtent::lanePass (const double* input) const noexcept
 {
     LanePass pass;
@@ -170,7 +162,41 @@ void BandPipeline::keepDetector (const PipelineSlot& slot, BandState& band) cons
             band.detectorState[input] = { detectors.s1[lane + input], detectors.s2[lane + input] };
 }
 
+int BandPipeline::filterLayout (const BandState& band, const FilterSettings& settings, int numChannels) noexcept
+{
+    return (band.smoothed.place * 2 + (numChannels > 1 ? 1 : 0)) * 2 + (settings.audible ? 1 : 0);
+}
+
 void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandState& band, const FilterSettings& settings, int numChannels) noexcept
+{
+    const auto position = slotInPipeline.position;
+    const auto length = slotInPipeline.length;
+    auto& held = loaded[(size_t) position];
+    const auto sameBand = held.band == &band;
+    const auto sameDesign = sameBand && held.design == settings.design;
+    const auto layout = filterLayout (band, settings, numChannels);
+    const auto sameLayout = sameBand && held.layout == layout;
+    const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == length;
+
+    if (! (sameDesign && sameLayout && sameMix && ! slotInPipeline.first))
+        loadFilter (slotInPipeline, band, settings, numChannels, ! sameDesign, ! sameLayout, ! sameMix);
+
+    held.band = &band;
+    held.design = settings.design;
+    held.layout = layout;
+    held.oldMix = settings.oldMix;
+    held.newMix = settings.newMix;
+    held.length = length;
+    lengths[(size_t) position] = length;
+    filterExtent.add (position, length);
+    mostStages = std::max (mostStages, settings.cascade->numStages);
+    anyOnePole = anyOnePole || settings.cascade->stages[0].onePole;
+    anyPlacements = anyPlacements || numChannels == 1 || band.smoothed.place == (int) BandPlace::mid
+                 || band.smoothed.place == (int) BandPlace::side;
+}
+
+void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandState& band, const FilterSettings& settings,
+                               int numChannels, bool design, bool layout, bool mix) noexcept
 {
     const auto position = slotInPipeline.position;
     const auto length = slotInPipeline.length;
@@ -179,14 +205,8 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     const auto stereo = numChannels > 1;
     const auto onePole = cascade.numStages > 0 && cascade.stages[0].onePole;
     auto& f = filters;
-    auto& held = loaded[(size_t) position];
-    const auto sameBand = held.band == &band;
-    const auto sameDesign = sameBand && held.design == settings.design;
-    const auto layout = (place * 2 + (stereo ? 1 : 0)) * 2 + (settings.audible ? 1 : 0);
-    const auto sameLayout = sameBand && held.layout == layout;
-    const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == length;
 
-    for (size_t slot = 0; slot < 2 && ! (sameDesign && sameLayout && sameMix && ! slotInPipeline.first); ++slot)
+    for (size_t slot = 0; slot < 2; ++slot)
     {
         const auto l = (size_t) (2 * position) + slot;
 
@@ -200,7 +220,7 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
             }
         }
 
-        if (! sameDesign)
+        if (design)
         {
             for (int s = 0; s < FilterCascade::maxStages; ++s)
             {
@@ -220,7 +240,7 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
             f.highPass[l] = flag (onePole && cascade.stages[0].highPass);
         }
 
-        if (! sameLayout)
+        if (layout)
         {
             const auto filtered = slot == 0 ? filtersSlotZero (place, numChannels) : filtersSlotOne (place, numChannels);
             f.written[l] = flag (settings.audible && writesChannel ((int) slot, place, numChannels));
@@ -230,7 +250,7 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
             f.monoPair[l] = flag (! stereo);
         }
 
-        if (! sameMix)
+        if (mix)
         {
             // The cross-fade weights in single precision, reaching newMix on the last sample.
             const auto step = settings.newMix - settings.oldMix;
@@ -238,18 +258,6 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
                 f.weights[(size_t) i][l] = (double) (settings.oldMix + (float) (i + 1) * step / (float) length);
         }
     }
-
-    held.band = &band;
-    held.design = settings.design;
-    held.layout = layout;
-    held.oldMix = settings.oldMix;
-    held.newMix = settings.newMix;
-    held.length = length;
-    lengths[(size_t) position] = length;
-    filterExtent.add (position, length);
-    mostStages = std::max (mostStages, cascade.numStages);
-    anyOnePole = anyOnePole || onePole;
-    anyPlacements = anyPlacements || ! stereo || place == (int) BandPlace::mid || place == (int) BandPlace::side;
 }
 
 void BandPipeline::runFilters (LaneWidth width, int step) noexcept

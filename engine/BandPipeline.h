@@ -49,11 +49,23 @@ private:
         int longest = 0;
         int shortest = subBlockSize;
 
-        void add (int position, int length) noexcept;
+        void add (int position, int length) noexcept
+        {
+            firstPosition = position < firstPosition ? position : firstPosition;
+            endPosition = position + 1 > endPosition ? position + 1 : endPosition;
+            longest = length > longest ? length : longest;
+            shortest = length < shortest ? length : shortest;
+        }
         LanePass lanePass (const double* input) const noexcept;
     };
 
     void markShortLanes (const PassExtent& extent, LaneMask& stopsShort) const noexcept;
+
+    // Writes into a position's lanes what changed: filter memory on the band's first sub-block,
+    // then coefficients, placement masks and cross-fade weights as asked.
+    void loadFilter (const PipelineSlot& slot, const BandState& band, const FilterSettings& settings, int numChannels,
+                     bool design, bool layout, bool mix) noexcept;
+    static int filterLayout (const BandState& band, const FilterSettings& settings, int numChannels) noexcept;
 
     // What each position's lanes hold already, so that a step writes only what changed.
     struct Loaded
