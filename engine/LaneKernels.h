@@ -347,34 +347,43 @@ template <int N, int R, int S>
     }
 }
 
-template <int N, int R>
-[[gnu::always_inline]] inline void runFilterGroup (const FilterPass& pass, int lane) noexcept
+// Registers side by side: enough independent chains to hide each recurrence's latency, few
+// enough that filter memory and coefficients stay in registers. The stages of a deeper
+// cascade are chains of their own, so it takes fewer registers at a time.
+template <int N, int S>
+constexpr int registersPerGroup()
 {
-    switch (pass.numStages)
-    {
-        case 1:  runFilterShape<N, R, 1> (pass, lane); break;
-        case 2:  runFilterShape<N, R, 2> (pass, lane); break;
-        case 3:  runFilterShape<N, R, 3> (pass, lane); break;
-        default: runFilterShape<N, R, 4> (pass, lane); break;
-    }
+    constexpr int all = numLanes / N;
+    constexpr int wanted = S >= 3 ? 1 : 4;
+    return all < wanted ? all : wanted;
 }
 
-// Up to four registers side by side: enough independent chains to hide each recurrence's
-// latency, few enough that the filter memory stays in registers.
-template <int N>
-void runFilterLanes (const FilterPass& pass) noexcept
+template <int N, int S>
+[[gnu::always_inline]] inline void runFilterStages (const FilterPass& pass) noexcept
 {
-    constexpr int maxRegisters = numLanes / N < 4 ? numLanes / N : 4;
+    constexpr int maxRegisters = registersPerGroup<N, S>();
     forEachRegisterGroup<N, maxRegisters> (pass, [&pass] (int lane, int registers)
     {
         switch (registers)
         {
-            case 1:  runFilterGroup<N, 1> (pass, lane); break;
-            case 2:  runFilterGroup<N, 2> (pass, lane); break;
-            case 3:  if constexpr (maxRegisters >= 3) runFilterGroup<N, 3> (pass, lane); break;
-            default: if constexpr (maxRegisters >= 4) runFilterGroup<N, 4> (pass, lane); break;
+            case 1:  runFilterShape<N, 1, S> (pass, lane); break;
+            case 2:  if constexpr (maxRegisters >= 2) runFilterShape<N, 2, S> (pass, lane); break;
+            case 3:  if constexpr (maxRegisters >= 3) runFilterShape<N, 3, S> (pass, lane); break;
+            default: if constexpr (maxRegisters >= 4) runFilterShape<N, 4, S> (pass, lane); break;
         }
     });
+}
+
+template <int N>
+void runFilterLanes (const FilterPass& pass) noexcept
+{
+    switch (pass.numStages)
+    {
+        case 1:  runFilterStages<N, 1> (pass); break;
+        case 2:  runFilterStages<N, 2> (pass); break;
+        case 3:  runFilterStages<N, 3> (pass); break;
+        default: runFilterStages<N, 4> (pass); break;
+    }
 }
 
 template <int N, int R>
