@@ -7,6 +7,7 @@
 // Times are CPU times of the process; the fastest run of each setup is reported, since
 // other work on the machine only ever makes a run slower.
 
+#include "BandSetting.h"
 #include "Parameters.h"
 #include "PeerMethod.h"
 #include "WellenbildmeisterProcessor.h"
@@ -83,18 +84,6 @@ int blocksFor (double seconds)
     return std::max (1, (int) std::ceil (seconds * sampleRate / blockSize));
 }
 
-struct BandSetting
-{
-    FilterType type = FilterType::bell;
-    float freq = 1000.0f;
-    float gain = 0.0f;
-    float q = 1.0f;
-    int slope = 3;
-    float range = 0.0f;
-    float thresh = -24.0f;
-    BandPlace place = BandPlace::stereo;
-};
-
 struct Configuration
 {
     std::string name;
@@ -155,40 +144,6 @@ std::vector<Configuration> makeConfigurations()
         { "8 Low/High Cuts 48 dB/Okt, Stereo", makeSteepCuts(), steepCutsGoal, false },
         { "8 dynamic bells, Mid/Side alternating", makeBells (-6.0f, BandPlace::mid, BandPlace::side, 7.0f), 0.0, true },
     };
-}
-
-void setParameter (juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float value)
-{
-    auto* parameter = apvts.getParameter (id);
-    if (parameter == nullptr)
-        throw std::runtime_error ("no parameter " + id.toStdString());
-
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-
-    const auto stored = apvts.getRawParameterValue (id)->load();
-    if (std::abs (stored - value) > 1.0e-3f * std::max (1.0f, std::abs (value)))
-        throw std::runtime_error ("parameter " + id.toStdString() + " took " + std::to_string (stored)
-                                  + " instead of " + std::to_string (value));
-}
-
-void applyConfiguration (WellenbildmeisterProcessor& processor, const Configuration& configuration)
-{
-    auto& apvts = processor.apvts;
-    for (int b = 0; b < (int) configuration.bands.size(); ++b)
-    {
-        const auto& band = configuration.bands[(size_t) b];
-        const auto set = [&apvts, b] (const char* field, float value) { setParameter (apvts, bandParamId (b, field), value); };
-        set ("used", 1.0f);
-        set ("on", 1.0f);
-        set ("type", (float) band.type);
-        set ("freq", band.freq);
-        set ("gain", band.gain);
-        set ("q", band.q);
-        set ("slope", (float) band.slope);
-        set ("range", band.range);
-        set ("thresh", band.thresh);
-        set ("place", (float) band.place);
-    }
 }
 
 // The framework's own peaking biquads in double precision, one per bell and channel, run
@@ -372,7 +327,7 @@ int runBenchmark (const Options& options)
             continue;
 
         auto processor = std::make_unique<WellenbildmeisterProcessor>();
-        applyConfiguration (*processor, configuration);
+        applyBandSettings (*processor, configuration.bands);
         processor->prepareToPlay (sampleRate, blockSize);
 
         juce::MidiBuffer midi;

@@ -1,7 +1,6 @@
 #include "PeerMethod.h"
 
-#include "Parameters.h"
-#include "WellenbildmeisterProcessor.h"
+#include "BandSetting.h"
 
 #include <xmmintrin.h>
 
@@ -50,23 +49,12 @@ double seconds (clockid_t clock)
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
 
-struct Band
-{
-    FilterType type;
-    float freq;
-    float gain = 0.0f;
-    float q = 1.0f;
-    int slope = 3;
-    float range = 0.0f;
-    float thresh = -24.0f;
-};
-
 constexpr float bellFrequencies[] { 60.0f, 150.0f, 400.0f, 1000.0f, 2500.0f, 6000.0f, 12000.0f, 18000.0f };
 constexpr int steepestSlope = 5;
 constexpr int twelveDbSlope = 1;
 
 // The five setups of the side-by-side table; every band in use, on and Stereo.
-bool makeSetup (const std::string& name, std::vector<Band>& bands)
+bool makeSetup (const std::string& name, std::vector<BandSetting>& bands)
 {
     if (name == "off")
         return true;
@@ -77,7 +65,7 @@ bool makeSetup (const std::string& name, std::vector<Band>& bands)
         if (name == "bells")
             bands.push_back ({ FilterType::bell, f, 2.0f, 1.0f });
         else if (name == "dynamic")
-            bands.push_back ({ FilterType::bell, f, 2.0f, 1.0f, 3, -6.0f, -40.0f });
+            bands.push_back ({ FilterType::bell, f, 2.0f, 1.0f, 3, -6.0f, -40.0f, BandPlace::stereo });
         else if (name == "cuts")
             bands.push_back ({ b < 4 ? FilterType::lowCut : FilterType::highCut, f, 0.0f, 0.707f, steepestSlope });
     }
@@ -95,30 +83,6 @@ bool makeSetup (const std::string& name, std::vector<Band>& bands)
     return ! bands.empty();
 }
 
-void setPlain (WellenbildmeisterProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
-void applySetup (WellenbildmeisterProcessor& processor, const std::vector<Band>& bands)
-{
-    for (int b = 0; b < (int) bands.size(); ++b)
-    {
-        const auto& band = bands[(size_t) b];
-        const auto set = [&] (const char* field, float value) { setPlain (processor, bandParamId (b, field), value); };
-        set ("used", 1.0f);
-        set ("on", 1.0f);
-        set ("type", (float) band.type);
-        set ("freq", band.freq);
-        set ("gain", band.gain);
-        set ("q", band.q);
-        set ("slope", (float) band.slope);
-        set ("range", band.range);
-        set ("thresh", band.thresh);
-        set ("place", (float) BandPlace::stereo);
-    }
-}
 } // namespace
 
 bool wantsPeerMethod (int argc, char** argv)
@@ -130,7 +94,7 @@ int runPeerMethod (int argc, char** argv)
 {
     std::string setup;
     auto measuredSeconds = defaultSeconds;
-    std::vector<Band> bands;
+    std::vector<BandSetting> bands;
     auto lanes = widestLanes();
 
     for (int i = 1; i + 1 < argc; i += 2)
@@ -174,7 +138,7 @@ int runPeerMethod (int argc, char** argv)
         std::fprintf (stderr, "this processor cannot run those lanes\n");
         return 2;
     }
-    applySetup (processor, bands);
+    applyBandSettings (processor, bands);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
