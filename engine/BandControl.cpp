@@ -112,20 +112,23 @@ bool isDynamic (const BandSnapshot& p) noexcept
     return hasGain (p.type) && std::abs (p.range) >= dynamicsThresholdDb;
 }
 
-DetectorSettings detectorSettings (BandState& band) noexcept
+const DetectorSettings& detectorSettings (BandState& band) noexcept
 {
     const auto& p = band.smoothed;
     const auto fs = band.sampleRate;
-    auto& memos = band.memos;
     const auto fd = detectorFrequency (p.freq, fs);
     const auto attackMs = std::max ((double) p.attack, attackFloorMs);
     const auto releaseMs = std::max ((double) p.release, releaseFloorMs);
 
-    DetectorSettings settings;
-    settings.stage = makeDetectorStage (p, memos.warp.get ([fd, fs] { return warpFrequency (fd, fs); }, fd, fs));
-    settings.attack = memos.attack.get ([attackMs, fs] { return timeCoefficient (attackMs, fs); }, attackMs, fs);
-    settings.release = memos.release.get ([releaseMs, fs] { return timeCoefficient (releaseMs, fs); }, releaseMs, fs);
-    return settings;
+    return band.memos.detector.get ([&]
+                                    {
+                                        DetectorSettings settings;
+                                        settings.stage = makeDetectorStage (p, warpFrequency (fd, fs));
+                                        settings.attack = timeCoefficient (attackMs, fs);
+                                        settings.release = timeCoefficient (releaseMs, fs);
+                                        return settings;
+                                    },
+                                    p.type, p.q, fd, fs, attackMs, releaseMs);
 }
 
 ControlState controlState (const BandState& band) noexcept

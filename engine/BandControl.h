@@ -6,13 +6,6 @@
 // run: parameter smoothing, the detector's coefficients, the gain computer, the filter design
 // and the cross-fade. Scalar code; the samples themselves run in BandLanes.
 
-struct DetectorSettings
-{
-    SvfStage stage;
-    double attack = 0.0;  // envelope coefficient while the level rises
-    double release = 0.0; // ... while it falls
-};
-
 struct FilterSettings
 {
     const FilterCascade* cascade = nullptr; // valid until the band's next design
@@ -32,8 +25,9 @@ void smoothBand (BandState& band) noexcept;
 // A bell or shelf whose range is large enough has a detector and a gain computer.
 bool isDynamic (const BandSnapshot& p) noexcept;
 
-// The detector of the current sub-block; call only for a dynamic band.
-DetectorSettings detectorSettings (BandState& band) noexcept;
+// The detector of the current sub-block, valid until the band's next call; call only for a
+// dynamic band. Its version changes whenever the settings do.
+const DetectorSettings& detectorSettings (BandState& band) noexcept;
 
 // What a sub-block's control steps move: when a band without a detector leaves all of it as
 // it was, every further sub-block with the same target repeats the same steps to the same

@@ -3,7 +3,6 @@
 #include "Parameters.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -92,15 +91,15 @@ void BandPipeline::markShortLanes (const PassExtent& extent, LaneMask& stopsShor
     }
 }
 
-void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, int numChannels) noexcept
+void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, unsigned int version,
+                                int numChannels) noexcept
 {
     const auto place = band.smoothed.place;
     const auto layout = place * 2 + (numChannels > 1 ? 1 : 0);
     const auto twoInputs = place == (int) BandPlace::stereo && numChannels > 1;
     auto& d = detectors;
     auto& held = loaded[(size_t) slot.position];
-    const auto sameSettings = held.band == &band && held.detectorLayout == layout
-                           && std::memcmp (&held.detector, &settings, sizeof (settings)) == 0;
+    const auto sameSettings = held.band == &band && held.detectorLayout == layout && held.detector == version;
 
     for (size_t input = 0; input < 2; ++input)
     {
@@ -131,7 +130,7 @@ void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band,
         d.sideInput[l] = flag (place == (int) BandPlace::side);
     }
 
-    held.detector = settings;
+    held.detector = version;
     held.detectorLayout = layout;
     anyDetectorPlacements = anyDetectorPlacements || (place != (int) BandPlace::stereo && place != (int) BandPlace::left);
     lengths[(size_t) slot.position] = slot.length;

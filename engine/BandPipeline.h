@@ -31,7 +31,8 @@ public:
     void startStep() noexcept;
 
     // A dynamic band's detector over its input sub-block, and its envelope back.
-    void setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, int numChannels) noexcept;
+    void setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, unsigned int version,
+                      int numChannels) noexcept;
     void runDetectors (LaneWidth width, int step) noexcept;
     void keepDetector (const PipelineSlot& slot, BandState& band) const noexcept;
 
@@ -75,7 +76,7 @@ private:
         int layout = -1;
         float oldMix = -1.0f, newMix = -1.0f;
         int length = 0;
-        DetectorSettings detector;
+        unsigned int detector = 0;
         int detectorLayout = -1;
     };
 

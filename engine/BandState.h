@@ -6,6 +6,14 @@
 
 #include <array>
 
+// The side-chain detector's coefficients for one sub-block.
+struct DetectorSettings
+{
+    SvfStage stage;
+    double attack = 0.0;  // envelope coefficient while the level rises
+    double release = 0.0; // ... while it falls
+};
+
 // The audio thread's state of one band; only prepareToPlay and processBlock touch it.
 struct BandState
 {
@@ -28,9 +36,8 @@ struct BandState
         Memo<float, float, float> freqSmoothing;     // (smoothed, target) -> next smoothed
         Memo<float, float, float> qSmoothing;
         Memo<double, double, double> warp;           // (frequency, rate) -> tan (pi f / fs)
-        Memo<double, double, double> attack;         // (ms, rate) -> envelope coefficient
-        Memo<double, double, double> release;
         Memo<FilterCascade, int, int, float, float, double> cascade; // (type, slope, q, gain, g)
+        Memo<DetectorSettings, int, float, double, double, double, double> detector; // (type, q, fd, fs, attack, release)
     };
     Memos memos;
 };

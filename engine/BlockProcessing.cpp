@@ -138,7 +138,10 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
             dynamic[(size_t) p] = isDynamic (band.smoothed);
 
             if (dynamic[(size_t) p])
-                pipeline.setDetector (slot (p), band, detectorSettings (band), numChannels);
+            {
+                const auto& settings = detectorSettings (band);
+                pipeline.setDetector (slot (p), band, settings, band.memos.detector.version(), numChannels);
+            }
         }
 
         pipeline.runDetectors (laneWidth, step);
