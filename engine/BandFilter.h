@@ -60,7 +60,7 @@ std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequ
 // Per-sample steps, inline because they run in the audio loop. Value is double, or a GCC
 // vector of doubles that runs one channel per lane with exactly the same arithmetic.
 template <typename Value, typename Gain>
-[[gnu::always_inline]] inline Value onePoleStep (Value& s1, Gain gain, bool highPass, Value x) noexcept
+inline Value onePoleStep (Value& s1, Gain gain, bool highPass, Value x) noexcept
 {
     const Value v = (x - s1) * gain;
     const Value lp = s1 + v;
@@ -70,7 +70,7 @@ template <typename Value, typename Gain>
 
 // Coefficients is an SvfStage, or anything with the same a1 .. m2 members (a per-lane copy).
 template <typename Value, typename Coefficients>
-[[gnu::always_inline]] inline Value twoPoleStep (Value& s1, Value& s2, const Coefficients& stage, Value x) noexcept
+inline Value twoPoleStep (Value& s1, Value& s2, const Coefficients& stage, Value x) noexcept
 {
     const Value d = x - s2;
     const Value bp = stage.a1 * s1 + stage.a2 * d;

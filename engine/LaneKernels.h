@@ -49,21 +49,21 @@ struct Lanes
     [[gnu::always_inline]] static void store (double* p, Double v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
 
     // Lane i takes lane (i ^ 1): the two channel slots of each band change places.
-    [[gnu::always_inline]] static Double swapPairs (Double v) noexcept
-    {
-        Mask order;
-        for (int i = 0; i < N; ++i)
-            order[i] = i ^ 1;
-        return __builtin_shuffle (v, order);
-    }
+    [[gnu::always_inline]] static Double swapPairs (Double v) noexcept { return swapPairs (v, std::make_index_sequence<N>()); }
 
     // Both lanes of a band take slot 0's value.
-    [[gnu::always_inline]] static Double slotZero (Double v) noexcept
+    [[gnu::always_inline]] static Double slotZero (Double v) noexcept { return slotZero (v, std::make_index_sequence<N>()); }
+
+    template <size_t... I>
+    [[gnu::always_inline]] static Double swapPairs (Double v, std::index_sequence<I...>) noexcept
     {
-        Mask order;
-        for (int i = 0; i < N; ++i)
-            order[i] = i & ~1;
-        return __builtin_shuffle (v, order);
+        return __builtin_shufflevector (v, v, (int) (I ^ 1)...);
+    }
+
+    template <size_t... I>
+    [[gnu::always_inline]] static Double slotZero (Double v, std::index_sequence<I...>) noexcept
+    {
+        return __builtin_shufflevector (v, v, (int) (I & ~(size_t) 1)...);
     }
 
     [[gnu::always_inline]] static Mask slotOne() noexcept
@@ -87,12 +87,34 @@ struct Lanes
     }
 };
 
-// One band stage's coefficients in registers: the members twoPoleStep reads.
+// One band stage's coefficients in registers.
 template <typename Double>
 struct StageCoefficients
 {
     Double a1, a2, a3, m0, m1, m2;
 };
+
+// onePoleStep and twoPoleStep of BandFilter.h, operation for operation, compiled here for this
+// file's target (a wide vector cannot be passed to a function compiled without it).
+template <typename Double>
+[[gnu::always_inline]] inline Double onePoleLowPass (Double& s1, Double gain, Double x) noexcept
+{
+    const Double v = (x - s1) * gain;
+    const Double lp = s1 + v;
+    s1 = lp + v;
+    return lp;
+}
+
+template <typename Double>
+[[gnu::always_inline]] inline Double twoPoleLanes (Double& s1, Double& s2, const StageCoefficients<Double>& stage, Double x) noexcept
+{
+    const Double d = x - s2;
+    const Double bp = stage.a1 * s1 + stage.a2 * d;
+    const Double lp = s2 + stage.a2 * s1 + stage.a3 * d;
+    s1 = 2.0 * bp - s1;
+    s2 = 2.0 * lp - s2;
+    return stage.m0 * x + stage.m1 * bp + stage.m2 * lp;
+}
 
 template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
 [[gnu::always_inline]] inline void runFilterRegisters (const FilterPass& pass, int firstLane) noexcept
@@ -176,10 +198,10 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
                     if (s == 0)
                     {
                         auto oneS1 = s1[0][r];
-                        const auto onePoleOut = onePoleStep (oneS1, onePoleGain[r], false, y);
+                        const auto onePoleOut = onePoleLowPass (oneS1, onePoleGain[r], y);
                         const auto oneOut = highPass[r] ? y - onePoleOut : onePoleOut;
                         auto twoS1 = s1[0][r], twoS2 = s2[0][r];
-                        const auto twoOut = twoPoleStep (twoS1, twoS2, c[0][r], y);
+                        const auto twoOut = twoPoleLanes (twoS1, twoS2, c[0][r], y);
                         s1[0][r] = onePole[r] ? oneS1 : twoS1;
                         s2[0][r] = onePole[r] ? s2[0][r] : twoS2;
                         out = onePole[r] ? oneOut : twoOut;
@@ -188,7 +210,7 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
                     }
                 }
 
-                out = twoPoleStep (s1[s][r], s2[s][r], c[s][r], y);
+                out = twoPoleLanes (s1[s][r], s2[s][r], c[s][r], y);
                 y = used[s][r] ? out : y;
             }
 
@@ -294,7 +316,7 @@ template <int N, int NumRegisters, bool Placements>
                 in = fromRight[r] ? swapped : (midInput[r] ? mid : (sideInput[r] ? side : x));
             }
 
-            const auto magnitude = L::abs (twoPoleStep (s1[r], s2[r], c[r], in));
+            const auto magnitude = L::abs (twoPoleLanes (s1[r], s2[r], c[r], in));
             const auto other = L::swapPairs (magnitude);
             const auto level = twoInputs[r] ? (magnitude < other ? other : magnitude) : magnitude;
             envelope[r] = level + (envelope[r] - level) * (level > envelope[r] ? attack[r] : release[r]);

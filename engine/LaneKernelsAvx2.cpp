@@ -3,12 +3,22 @@
 
 #include "BandLanes.h"
 
+#include <utility>
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target ("avx2")
+#endif
 
 #include "LaneKernels.h"
 
 void runFilterPassAvx2 (const FilterPass& pass) noexcept { runFilterLanes<4> (pass); }
 void runDetectorPassAvx2 (const DetectorPass& pass) noexcept { runDetectorLanes<4> (pass); }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -3,12 +3,22 @@
 
 #include "BandLanes.h"
 
+#include <utility>
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("sse2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target ("sse2")
+#endif
 
 #include "LaneKernels.h"
 
 void runFilterPassSse2 (const FilterPass& pass) noexcept { runFilterLanes<2> (pass); }
 void runDetectorPassSse2 (const DetectorPass& pass) noexcept { runDetectorLanes<2> (pass); }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
