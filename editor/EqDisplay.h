@@ -86,6 +86,22 @@ public:
     // A band's info text: type, frequency, gain or slope, Q, dynamics, "(aus)".
     juce::String bandLabelText (int band) const;
 
+    // The bands as one paint draws them: each band read once, and the response in dB at the
+    // curve's points, evenly spaced across the plot from its left to its right edge.
+    struct ResponseCurves
+    {
+        int numPoints = 0;
+        std::array<BandSnapshot, numBands> snapshots;
+        std::array<bool, numBands> used {};
+        std::array<std::vector<float>, numBands> bandDb; // dynamic response; empty while not in use
+        std::vector<float> total;                        // summed over the active bands
+        std::vector<float> staticTotal;                  // the same without the dynamic gains
+        bool anyBandUsed = false;
+        bool dynamicsActing = false; // some active band's dynamic gain is above 0.05 dB in size
+    };
+    ResponseCurves computeResponseCurves() const;
+    float curvePointX (int point, int numPoints) const;
+
     // The display's state. The editor reads selectedBand; only the display writes these.
     std::function<void (int)> onBandSelected;
     WellenbildmeisterProcessor& processor;

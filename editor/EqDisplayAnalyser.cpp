@@ -1,9 +1,104 @@
 #include "EqDisplay.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float silenceDb = -200.0f;          // level floor, and the value a fresh spectrum starts from
+constexpr float magnitudeScale = 0.0009765625f; // 1 / 1024: a full-scale sine on a bin reads 0 dB
+constexpr float tiltDbPerOctave = 4.5f;       // 0 dB at 1 kHz
+constexpr float riseFraction = 0.7f;          // of the distance to a higher level, per tick
+constexpr float fallDbPerTick = 1.6f;
+constexpr int highestBin = 2047;
+constexpr double fallbackSampleRate = 48000.0;
+} // namespace
+
 void EqDisplay::timerCallback()
 {
+    const auto mode = (int) processor.apvts.getRawParameterValue ("analyzer")->load();
+
     // Both queues are drained on every tick, so neither fills while a spectrum is hidden.
     pullAnalyserSamples (processor.preAnalyserFifo, preHistory);
     pullAnalyserSamples (processor.postAnalyserFifo, postHistory);
+
+    const bool showsPre = mode == (int) AnalyserMode::pre || mode == (int) AnalyserMode::both;
+    const bool showsPost = mode >= (int) AnalyserMode::post;
+
+    if (showsPre)
+        updateSpectrum (preHistory, preSpectrum);
+    if (showsPost)
+        updateSpectrum (postHistory, postSpectrum);
+
+    // clear() keeps the storage, so showing a spectrum again allocates nothing.
+    if (! showsPre)
+        preSpectrum.clear();
+    if (! showsPost)
+        postSpectrum.clear();
+
+    // Also what makes the curves and handles follow host automation.
     repaint();
+}
+
+void EqDisplay::updateSpectrum (const std::vector<float>& history, std::vector<float>& spectrum)
+{
+    const auto numColumns = (size_t) juce::jmax (1, (int) getPlotArea().getWidth());
+    if (spectrum.size() != numColumns)
+        spectrum.assign (numColumns, silenceDb);
+
+    // A plot without width (a display 42 pixels wide or less) has no frequency axis to read
+    // the transform along: its single column stays silent.
+    if (getPlotArea().getWidth() <= 0.0f)
+    {
+        spectrum.front() = silenceDb;
+        return;
+    }
+
+    std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
+    for (size_t i = 0; i < (size_t) fftSize; ++i)
+        fftBuffer[i] = hannWindow[i] * history[i];
+
+    fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
+
+    const auto reportedRate = processor.getSampleRate();
+    const auto sampleRate = reportedRate > 0.0 ? reportedRate : fallbackSampleRate;
+    const auto binWidth = sampleRate / fftSize;
+    const auto nyquist = sampleRate * 0.5;
+
+    for (size_t i = 0; i < numColumns; ++i)
+    {
+        const auto lowFrequency = xToFrequency ((float) (1 + i));
+        const auto highFrequency = xToFrequency ((float) (2 + i));
+        const auto lowBin = lowFrequency / binWidth;
+        const auto highBin = highFrequency / binWidth;
+
+        float magnitude = 0.0f;
+        if (highBin - lowBin < 1.0)
+        {
+            // Narrower than a bin: interpolate between the two bins around the column's centre.
+            const auto centre = juce::jlimit (0.0, (double) (highestBin - 1), (lowBin + highBin) * 0.5);
+            const auto bin = (int) centre;
+            const auto fraction = (float) (centre - bin);
+            magnitude = (1.0f - fraction) * fftBuffer[(size_t) bin] + fraction * fftBuffer[(size_t) bin + 1];
+        }
+        else
+        {
+            // Wider: the loudest bin the column covers.
+            for (int bin = (int) lowBin; bin <= juce::jmin ((int) highBin, highestBin); ++bin)
+                magnitude = juce::jmax (magnitude, fftBuffer[(size_t) bin]);
+        }
+
+        magnitude *= magnitudeScale;
+        const float level = magnitude > 0.0f ? juce::jmax (20.0f * std::log10 (magnitude), silenceDb) : silenceDb;
+
+        const auto centreFrequency = (lowFrequency + highFrequency) * 0.5;
+        const float target = (float) std::log2 (centreFrequency / 1000.0) * tiltDbPerOctave + level;
+
+        // Quick rise, slow fall.
+        auto& shown = spectrum[i];
+        shown = target > shown ? shown + (target - shown) * riseFraction : juce::jmax (shown - fallDbPerTick, target);
+
+        if (centreFrequency > nyquist)
+            shown = silenceDb;
+    }
 }

@@ -1,22 +1,378 @@
 #include "EqDisplay.h"
 
+#include "BandFilter.h"
+#include "VorlaLookAndFeel.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 const juce::Colour panelTop (0xff081a3a);
 const juce::Colour panelBottom (0xff040c1e);
-const juce::Colour frameColour (0xff1d3b66);
+const juce::Colour gridColour (0xff1d3b66); // also the frame
+const juce::Colour zeroLineColour (0xff2f5f9e);
+const juce::Colour labelColour (0xffa9bbd6); // also switched-off bands and the help line
+const juce::Colour highlightColour (0xff8fd0ff); // 0 dB label, post-spectrum outline
+const juce::Colour preSpectrumFill (0x30a9bbd6);
+const juce::Colour preSpectrumOutline (0x40a9bbd6);
+const juce::Colour postSpectrumFill (0xff2aa7ff);
+const juce::Colour totalStartColour (0xffffcf3f);
+const juce::Colour totalEndColour (0xffff7a2a);
+const juce::Colour darkColour (0xff061430); // handle numbers, info box
+const juce::Colour hoverColour (0xffcfe3ff); // also the empty-state title
+const juce::Colour white (0xffffffff);
+const juce::Colour shadowColour (0xff000000);
+
 constexpr float panelCornerSize = 12.0f;
+constexpr float curveOvershoot = 4.0f;   // off-scale curves are held this far beyond the plot
+constexpr float audibleGainDb = 0.05f;  // smaller dynamic gains and ranges are not shown
+constexpr double quietestResponse = 1.0e-9; // -180 dB: keeps a notch's centre finite
+constexpr double fallbackSampleRate = 48000.0;
+
+bool hasGain (int type)
+{
+    return type <= (int) FilterType::highShelf;
+}
+
+float responseDb (const FilterCascade& cascade, double frequency, double sampleRate)
+{
+    const auto magnitude = std::abs (cascadeResponse (cascade, frequency, sampleRate));
+    return (float) (20.0 * std::log10 (std::max (magnitude, quietestResponse)));
+}
+
+// "+3.5", "0.0", "-6.0": a signed dB figure with one decimal.
+juce::String signedDb (float value, float plusAbove)
+{
+    return (value > plusAbove ? "+" : "") + juce::String (value, 1);
+}
+
+void drawFrequencyGrid (juce::Graphics& g, const EqDisplay& display, juce::Rectangle<float> plot)
+{
+    for (int decade = 10; decade < 30000; decade *= 10)
+    {
+        for (int i = 1; i <= 9; ++i)
+        {
+            const int frequency = i * decade;
+            if (frequency < 10 || frequency > 30000)
+                continue;
+
+            const float x = display.frequencyToX (frequency);
+            g.setColour (gridColour.withAlpha (i == 1 ? 0.9f : 0.45f));
+            g.fillRect (x, plot.getY(), 1.0f, plot.getHeight());
+
+            if ((i == 1 || i == 2 || i == 5) && frequency > 15)
+            {
+                const auto text = frequency >= 1000 ? juce::String (frequency / 1000) + "k" : juce::String (frequency);
+                g.setColour (labelColour.withAlpha (0.75f));
+                g.drawText (text, juce::Rectangle<float> (x - 20.0f, plot.getBottom() + 3.0f, 40.0f, 14.0f),
+                            juce::Justification::centred, true);
+            }
+        }
+    }
+}
+
+void drawDecibelGrid (juce::Graphics& g, const EqDisplay& display, juce::Rectangle<float> plot)
+{
+    const float scale = display.getScaleDb();
+    const float step = scale <= 6.0f ? 2.0f : (scale <= 12.0f ? 3.0f : 6.0f);
+
+    for (float value = -scale; value <= scale + 0.01f; value += step)
+    {
+        const float y = display.gainToY (value);
+        const bool isZero = std::abs (value) < 0.01f;
+
+        if (isZero)
+        {
+            g.setColour (zeroLineColour);
+            g.fillRect (plot.getX(), y, plot.getWidth(), 1.2f);
+        }
+        else
+        {
+            g.setColour (gridColour.withAlpha (0.55f));
+            g.fillRect (plot.getX(), y, plot.getWidth(), 1.0f);
+        }
+
+        g.setColour (isZero ? highlightColour : labelColour.withAlpha (0.75f));
+        g.drawText ((value > 0.0f ? "+" : "") + juce::String ((int) value),
+                    juce::Rectangle<float> (plot.getRight() + 2.0f, y - 7.0f, 34.0f, 14.0f),
+                    juce::Justification::centredLeft, true);
+    }
+}
+
+void drawEmptyState (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    g.setColour (hoverColour.withAlpha (0.85f));
+    g.setFont (makeFont (15.0f, juce::Font::bold));
+    g.drawText ("Doppelklick in die Kurve setzt ein Band",
+                plot.withHeight (std::max (0.0f, 0.42f * plot.getHeight())), juce::Justification::centredBottom, true);
+
+    g.setColour (labelColour);
+    g.setFont (makeFont (12.0f, juce::Font::plain));
+    g.drawText (juce::String::fromUTF8 ("Ziehen: Frequenz und Gain \xc2\xb7 Mausrad: Q \xc2\xb7 ") + altKeyName
+                    + juce::String::fromUTF8 (" ziehen: Dynamik \xc2\xb7 Rechtsklick: Typ und Kanal \xc2\xb7 "
+                                              "Doppelklick auf Band: l\xc3\xb6schen"),
+                juce::Rectangle<float> (plot.getX(), plot.getY() + 0.44f * plot.getHeight(), plot.getWidth(), 20.0f),
+                juce::Justification::centred, true);
+}
 } // namespace
+
+float EqDisplay::curvePointX (int point, int numPoints) const
+{
+    const auto plot = getPlotArea();
+    return plot.getX() + (float) point * plot.getWidth() / (float) (numPoints - 1);
+}
+
+EqDisplay::ResponseCurves EqDisplay::computeResponseCurves() const
+{
+    const auto reportedRate = processor.getSampleRate();
+    const auto sampleRate = reportedRate > 0.0 ? reportedRate : fallbackSampleRate;
+
+    // Half a point per pixel column is as smooth as these curves get.
+    ResponseCurves curves;
+    curves.numPoints = juce::jmax (2, (int) (getPlotArea().getWidth() * 0.5f));
+    const auto numPoints = (size_t) curves.numPoints;
+    curves.total.assign (numPoints, 0.0f);
+    curves.staticTotal.assign (numPoints, 0.0f);
+
+    std::vector<double> frequencies (numPoints);
+    for (size_t k = 0; k < numPoints; ++k)
+        frequencies[k] = xToFrequency (curvePointX ((int) k, curves.numPoints));
+
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+    {
+        const auto snapshot = processor.getBandSnapshot ((int) band);
+        const bool used = processor.isBandUsed ((int) band);
+        const float dynamicGain = hasGain (snapshot.type) ? processor.bandDynamicGainDb[band].load (std::memory_order_relaxed) : 0.0f;
+
+        curves.snapshots[band] = snapshot;
+        curves.used[band] = used;
+        curves.anyBandUsed = curves.anyBandUsed || used;
+        curves.dynamicsActing = curves.dynamicsActing || (snapshot.active && std::abs (dynamicGain) > audibleGainDb);
+
+        if (! used)
+            continue;
+
+        // The very cascades the audio thread runs: with the published dynamic gain, and without.
+        const auto dynamicCascade = designBandFilter (snapshot, snapshot.gain + dynamicGain, sampleRate);
+        const auto staticCascade = designBandFilter (snapshot, snapshot.gain, sampleRate);
+
+        auto& bandDb = curves.bandDb[band];
+        bandDb.resize (numPoints);
+        for (size_t k = 0; k < numPoints; ++k)
+        {
+            bandDb[k] = responseDb (dynamicCascade, frequencies[k], sampleRate);
+            if (snapshot.active)
+            {
+                curves.total[k] += bandDb[k];
+                curves.staticTotal[k] += responseDb (staticCascade, frequencies[k], sampleRate);
+            }
+        }
+    }
+
+    return curves;
+}
+
+juce::String EqDisplay::bandLabelText (int band) const
+{
+    const auto snapshot = processor.getBandSnapshot (band);
+    const auto separator = juce::String::fromUTF8 (" \xc2\xb7 ");
+
+    auto text = "Band " + juce::String (band + 1) + separator + filterTypeNames[(size_t) snapshot.type] + separator
+                + formatFrequency (snapshot.freq);
+
+    if (hasGain (snapshot.type))
+        text << separator << signedDb (snapshot.gain, 0.04f) << " dB";
+
+    if (snapshot.type == (int) FilterType::lowCut || snapshot.type == (int) FilterType::highCut)
+        text << separator << slopeDbPerOctave[(size_t) snapshot.slope] << " dB/Okt";
+    else
+        text << separator << "Q " << juce::String (snapshot.q, 2);
+
+    if (hasGain (snapshot.type) && std::abs (snapshot.range) > audibleGainDb)
+        text << separator << "Dynamik " << signedDb (snapshot.range, 0.0f) << " dB ab " << juce::String (snapshot.thresh, 1) << " dB";
+
+    if (! snapshot.active)
+        text << " (aus)";
+
+    return text;
+}
 
 void EqDisplay::paint (juce::Graphics& g)
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
+    const auto plot = getPlotArea();
 
     g.setGradientFill (juce::ColourGradient (panelTop, 0.0f, 0.0f, panelBottom, 0.0f, height, false));
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, panelCornerSize);
 
-    g.setColour (frameColour);
-    g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, width - 1.0f), juce::jmax (0.0f, height - 1.0f),
-                            panelCornerSize, 1.0f);
+    const juce::Graphics::ScopedSaveState insidePanel (g);
+    juce::Path panelShape;
+    panelShape.addRoundedRectangle (0.0f, 0.0f, width, height, panelCornerSize);
+    g.reduceClipRegion (panelShape);
+
+    g.setFont (makeFont (10.5f, juce::Font::plain));
+    drawFrequencyGrid (g, *this, plot);
+    drawDecibelGrid (g, *this, plot);
+
+    const auto drawSpectrum = [&] (const std::vector<float>& spectrum, juce::Colour fill, juce::Colour outline) {
+        if (spectrum.empty())
+            return;
+
+        juce::Path path;
+        path.preallocateSpace (3 * (int) spectrum.size() + 10);
+        path.startNewSubPath (plot.getX(), plot.getBottom());
+        for (size_t i = 0; i < spectrum.size(); ++i)
+            path.lineTo (plot.getX() + (float) i, juce::jlimit (plot.getY(), plot.getBottom(), spectrumDbToY (spectrum[i])));
+        path.lineTo (plot.getRight(), plot.getBottom());
+        path.closeSubPath();
+
+        g.setGradientFill (juce::ColourGradient (fill, 0.0f, plot.getY(), fill.withAlpha ((juce::uint8) 0x05), 0.0f,
+                                                 plot.getBottom(), false));
+        g.fillPath (path);
+        g.setColour (outline);
+        g.strokePath (path, juce::PathStrokeType (1.0f));
+    };
+
+    drawSpectrum (preSpectrum, preSpectrumFill, preSpectrumOutline);
+    drawSpectrum (postSpectrum, postSpectrumFill.withAlpha (0.32f), highlightColour.withAlpha (0.55f));
+
+    const auto curves = computeResponseCurves();
+    const auto numPoints = curves.numPoints;
+    const float zeroY = gainToY (0.0f);
+    const auto curveY = [&] (float gainDb) {
+        return juce::jlimit (plot.getY() - curveOvershoot, plot.getBottom() + curveOvershoot, gainToY (gainDb));
+    };
+
+    // Each band's area between its curve and the 0 dB line.
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+    {
+        if (! curves.used[band])
+            continue;
+
+        juce::Path path;
+        path.preallocateSpace (3 * numPoints + 10);
+        path.startNewSubPath (plot.getX(), zeroY);
+        for (int k = 0; k < numPoints; ++k)
+            path.lineTo (curvePointX (k, numPoints), curveY (curves.bandDb[band][(size_t) k]));
+        path.lineTo (plot.getRight(), zeroY);
+        path.closeSubPath();
+
+        const auto colour = curves.snapshots[band].active ? bandColour ((int) band) : labelColour;
+        const bool selected = (int) band == selectedBand;
+        g.setColour (colour.withAlpha (selected ? 0.22f : 0.09f));
+        g.fillPath (path);
+        g.setColour (colour.withAlpha (selected ? 0.9f : 0.35f));
+        g.strokePath (path, juce::PathStrokeType (selected ? 1.5f : 1.0f));
+    }
+
+    const auto makeCurvePath = [&] (const std::vector<float>& values) {
+        juce::Path path;
+        path.preallocateSpace (3 * numPoints);
+        path.startNewSubPath (curvePointX (0, numPoints), curveY (values[0]));
+        for (int k = 1; k < numPoints; ++k)
+            path.lineTo (curvePointX (k, numPoints), curveY (values[(size_t) k]));
+        return path;
+    };
+
+    // While dynamics act, the static sum shows where the curve returns to.
+    if (curves.dynamicsActing)
+    {
+        const float dashLengths[] { 4.0f, 4.0f };
+        juce::Path dashes;
+        juce::PathStrokeType (1.2f).createDashedStroke (dashes, makeCurvePath (curves.staticTotal), dashLengths, 2,
+                                                        juce::AffineTransform(), 1.0f);
+        g.setColour (white.withAlpha (0.35f));
+        g.fillPath (dashes);
+    }
+
+    const auto totalPath = makeCurvePath (curves.total);
+    const juce::PathStrokeType totalGlow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType totalStroke (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    g.setColour (totalStartColour.withAlpha (0.25f));
+    g.strokePath (totalPath, totalGlow);
+    g.setGradientFill (juce::ColourGradient (totalStartColour, plot.getX(), 0.0f, totalEndColour, plot.getRight(), 0.0f, false));
+    g.strokePath (totalPath, totalStroke);
+
+    const auto drawHandle = [&] (int band) {
+        if (! juce::isPositiveAndBelow (band, numBands) || ! curves.used[(size_t) band])
+            return;
+
+        const auto& snapshot = curves.snapshots[(size_t) band];
+        const auto p = handlePosition (band);
+        const auto colour = snapshot.active ? bandColour (band) : labelColour;
+
+        // Dynamics: a bar to gain + range with a tick at its end, and a ring at the gain now.
+        if (hasGain (snapshot.type) && std::abs (snapshot.range) > audibleGainDb)
+        {
+            const auto plotY = [&] (float gainDb) { return juce::jlimit (plot.getY(), plot.getBottom(), gainToY (gainDb)); };
+            const float rangeY = plotY (snapshot.gain + snapshot.range);
+            const float dynamicY = plotY (snapshot.gain + processor.bandDynamicGainDb[(size_t) band].load (std::memory_order_relaxed));
+
+            g.setColour (colour.withAlpha (0.35f));
+            g.fillRoundedRectangle (p.x - 3.0f, std::min (rangeY, p.y), 6.0f, std::abs (rangeY - p.y), 3.0f);
+            g.setColour (colour);
+            g.fillRect (p.x - 7.0f, rangeY - 1.0f, 14.0f, 2.0f);
+            g.drawEllipse (p.x - 6.0f, dynamicY - 6.0f, 12.0f, 12.0f, 2.0f);
+        }
+
+        const bool selected = band == selectedBand;
+        const float radius = selected ? 10.5f : 9.0f;
+        const auto body = juce::Rectangle<float> (p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius);
+
+        g.setColour (shadowColour.withAlpha (0.45f));
+        g.fillEllipse (body.translated (0.0f, 1.5f));
+
+        g.setColour (snapshot.active ? colour : colour.withAlpha (0.45f));
+        g.fillEllipse (body);
+
+        if (selected)
+            g.setColour (white);
+        else if (band == hoverBand)
+            g.setColour (hoverColour);
+        else
+            g.setColour (juce::Colour::fromRGBA ((juce::uint8) (colour.getRed() * 0.6666667f),
+                                                 (juce::uint8) (colour.getGreen() * 0.6666667f),
+                                                 (juce::uint8) (colour.getBlue() * 0.6666667f), colour.getAlpha()));
+        g.drawEllipse (body, selected ? 2.0f : 1.2f);
+
+        g.setColour (darkColour);
+        g.setFont (makeFont (11.5f, juce::Font::bold));
+        g.drawText (juce::String (band + 1), body, juce::Justification::centred, true);
+    };
+
+    // The selected handle last, on top of the others.
+    for (int band = 0; band < numBands; ++band)
+        if (band != selectedBand)
+            drawHandle (band);
+    drawHandle (selectedBand);
+
+    const int infoBand = dragBand >= 0 ? dragBand : hoverBand;
+    if (juce::isPositiveAndBelow (infoBand, numBands) && curves.used[(size_t) infoBand])
+    {
+        const auto font = makeFont (12.0f, juce::Font::bold);
+        const auto text = bandLabelText (infoBand);
+        const float boxWidth = font.getStringWidthFloat (text) + 20.0f;
+        const float boxHeight = 22.0f;
+
+        // Above the handle, or below it where there is no room above.
+        const auto p = handlePosition (infoBand);
+        const float top = p.y - 37.0f < plot.getY() + 2.0f ? p.y + 16.0f : p.y - 37.0f;
+        const auto box = juce::Rectangle<float> (p.x - boxWidth * 0.5f, top, boxWidth, boxHeight).constrainedWithin (plot.reduced (4.0f));
+
+        g.setColour (darkColour.withAlpha (0.9f));
+        g.fillRoundedRectangle (box, 11.0f);
+        g.setColour (bandColour (infoBand).withAlpha (0.9f));
+        g.drawRoundedRectangle (box.reduced (0.5f), 11.0f, 1.0f);
+        g.setColour (white);
+        g.setFont (font);
+        g.drawText (text, box, juce::Justification::centred, true);
+    }
+
+    if (! curves.anyBandUsed)
+        drawEmptyState (g, plot);
+
+    g.setColour (gridColour);
+    g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, width - 1.0f), std::max (0.0f, height - 1.0f), panelCornerSize, 1.0f);
 }

@@ -31,6 +31,14 @@ inline void useBand (WellenbildmeisterProcessor& processor, int band, FilterType
     setPlain (processor, bandParamId (band, "q"), q);
 }
 
+// Prepares the processor as a host does: the framework learns rate and block size first
+// (getSampleRate reads them), then prepareToPlay.
+inline void prepareAsHost (WellenbildmeisterProcessor& processor, double sampleRate, int blockSize)
+{
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+}
+
 // Renders a component at its own size, one image pixel per component unit.
 inline juce::Image render (juce::Component& component)
 {
