@@ -5,6 +5,7 @@
 // AddressSanitizer, whose allocator must see every allocation and release, the sanitizer's
 // allocation hook counts instead.
 
+#include "EqDisplay.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -271,4 +272,32 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingAndTakesNoLock)
     EXPECT_EQ (total.allocations, 0);
     EXPECT_EQ (total.locks, 0);
     EXPECT_GT (processor.preAnalyserFifo.fifo.getNumReady(), 0);
+}
+
+TEST (RealtimeSafety, DisplayTickAllocatesOnlyWhenThePlotWidthChanges)
+{
+    using namespace testing_helpers;
+    WellenbildmeisterProcessor processor;
+    EqDisplay display (processor);
+    display.setSize (1068, 392);
+
+    // One tick's worth of audio in both queues, then the display's timer with the guard armed.
+    const std::vector<float> samples (1600, 0.1f);
+    const auto tick = [&] {
+        pushToAnalyserFifo (processor.preAnalyserFifo, samples.data(), nullptr, (int) samples.size());
+        pushToAnalyserFifo (processor.postAnalyserFifo, samples.data(), nullptr, (int) samples.size());
+        const auto counts = countDuring ([&] { display.timerCallback(); });
+        EXPECT_EQ (counts.locks, 0);
+        return counts.allocations;
+    };
+
+    EXPECT_GT (tick(), 0) << "the first tick sizes both spectra";
+    EXPECT_EQ (tick(), 0);
+    setPlain (processor, "analyzer", (float) AnalyserMode::pre);
+    EXPECT_EQ (tick(), 0) << "a hidden spectrum keeps its storage";
+    setPlain (processor, "analyzer", (float) AnalyserMode::both);
+    EXPECT_EQ (tick(), 0) << "and fills it again";
+    display.setSize (1200, 392);
+    EXPECT_GT (tick(), 0) << "a wider plot needs longer spectra";
+    EXPECT_EQ (tick(), 0);
 }
