@@ -461,3 +461,84 @@ TEST (EqDisplayPainting, TinyDisplaysPaintWithoutFault)
         EXPECT_EQ (image.getWidth(), size.x);
     }
 }
+
+namespace
+{
+EqDisplay* findDisplay (juce::Component& parent)
+{
+    if (auto* display = dynamic_cast<EqDisplay*> (&parent))
+        return display;
+    for (auto* child : parent.getChildren())
+        if (auto* display = findDisplay (*child))
+            return display;
+    return nullptr;
+}
+} // namespace
+
+TEST (EqDisplayPainting, EditorShowsRealAudioAndTheBandsAHostSet)
+{
+    // A session: four bands set through the host parameters (one dynamic bell that acts),
+    // music-like audio (a low chord over noise falling towards the highs) played through the
+    // processor, and the display's timer ticking every 32 ms of audio as the 33 ms timer would.
+    WellenbildmeisterProcessor processor;
+    prepareAsHost (processor, 48000.0, 512);
+    useBand (processor, 0, FilterType::lowShelf, 100.0f, 3.0f);
+    useBand (processor, 1, FilterType::bell, 400.0f, -4.0f, 1.4f);
+    useBand (processor, 2, FilterType::bell, 2500.0f, 4.0f, 1.0f);
+    setPlain (processor, bandParamId (2, "range"), -8.0f);
+    setPlain (processor, bandParamId (2, "thresh"), -45.0f);
+    useBand (processor, 3, FilterType::highCut, 16000.0f);
+    setPlain (processor, bandParamId (3, "slope"), 1.0f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setSize (1100, 760);
+    auto* display = findDisplay (*editor);
+    if (display == nullptr)
+    {
+        processor.editorBeingDeleted (editor.get());
+        GTEST_SKIP() << "this editor has no EQ display yet";
+    }
+    display->setSelectedBand (2);
+
+    juce::Random random (2024);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    float low = 0.0f;
+    double phase = 0.0;
+    for (int block = 0; block < 150; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            low += 0.05f * (random.nextFloat() - 0.5f - low); // noise falling towards the highs
+            const auto chord = std::sin (phase) + 0.7 * std::sin (1.5 * phase) + 0.5 * std::sin (2.0 * phase);
+            phase += juce::MathConstants<double>::twoPi * 110.0 / 48000.0;
+            const auto sample = 0.2f * (float) chord + 2.0f * low + 0.02f * (random.nextFloat() - 0.5f);
+            buffer.setSample (0, i, sample);
+            buffer.setSample (1, i, sample);
+        }
+        processor.processBlock (buffer, midi);
+        if (block % 3 == 2)
+            display->timerCallback();
+    }
+    if (auto* editorTimer = dynamic_cast<juce::Timer*> (editor.get()))
+        editorTimer->timerCallback();
+
+    EXPECT_GT (std::abs (processor.bandDynamicGainDb[2].load()), 0.05f) << "the dynamic bell acts";
+    const auto shown = render (*editor);
+    savePicture (shown, "editor-scene.png");
+
+    // The handles of the host's bands, where the display puts them inside the editor.
+    for (int band = 0; band < 4; ++band)
+    {
+        const auto handle = editor->getLocalPoint (display, display->handlePosition (band));
+        EXPECT_TRUE (looksLike (pixelAt (shown, handle.x - 6.0f, handle.y - 4.0f), bandColour (band), 3)) << band;
+    }
+
+    // The spectra: without them a good part of the display looks different.
+    setPlain (processor, "analyzer", (float) AnalyserMode::off);
+    display->timerCallback();
+    const auto withoutSpectra = render (*editor);
+    EXPECT_GT (countDifferentPixels (shown, withoutSpectra), 20000);
+
+    processor.editorBeingDeleted (editor.get());
+}
