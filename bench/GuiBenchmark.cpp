@@ -10,6 +10,7 @@
 // machine does not count; pin it to one core (taskset -c 3 ...) all the same.
 
 #include "EqDisplay.h"
+#include "WellenbildmeisterEditor.h"
 #include "WellenbildmeisterProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -138,6 +139,20 @@ EqDisplay* findDisplay (juce::Component& parent)
     return nullptr;
 }
 
+// The editor's own timer callback, when the editor has a public one (an empty function
+// otherwise), so the benchmark builds against every stage of the editor.
+template <typename Editor>
+auto timerTickOf (Editor& editor, int) -> decltype (editor.timerCallback(), std::function<void()>())
+{
+    return [&editor] { editor.timerCallback(); };
+}
+
+template <typename Editor>
+std::function<void()> timerTickOf (Editor&, long)
+{
+    return {};
+}
+
 void paintInto (juce::Component& component, juce::Image& image, float scale)
 {
     juce::Graphics g (image);
@@ -234,10 +249,20 @@ int main (int argc, char** argv)
         printRow (label.toRawUTF8(), measure (runs, nothing, [&] { paintInto (*editor, image, 1.0f); }), size.goal);
     }
 
-    if (auto* editorTimer = dynamic_cast<juce::Timer*> (editor.get()))
+    // The rest of the editor alone: the same paint with the EQ display hidden.
+    if (auto* editorDisplay = findDisplay (*editor))
     {
-        editorTimer->timerCallback(); // takes in the current state
-        printRow ("editor timer tick, unchanged state key", measure (runs, nothing, [&] { editorTimer->timerCallback(); }));
+        editor->setSize (1100, 760);
+        juce::Image image (juce::Image::ARGB, 1100, 760, true);
+        editorDisplay->setVisible (false);
+        printRow ("  of which all but the EQ display, 1100 x 760", measure (runs, nothing, [&] { paintInto (*editor, image, 1.0f); }));
+        editorDisplay->setVisible (true);
+    }
+
+    if (const auto editorTick = timerTickOf (dynamic_cast<WellenbildmeisterEditor&> (*editor), 0))
+    {
+        editorTick(); // takes in the current state
+        printRow ("editor timer tick, unchanged state key", measure (runs, nothing, editorTick));
     }
     else
     {
