@@ -1,5 +1,6 @@
 #include "BandFilter.h"
 #include "EqDisplay.h"
+#include "OutputMeter.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -464,13 +465,14 @@ TEST (EqDisplayPainting, TinyDisplaysPaintWithoutFault)
 
 namespace
 {
-EqDisplay* findDisplay (juce::Component& parent)
+template <typename ComponentType>
+ComponentType* findChild (juce::Component& parent)
 {
-    if (auto* display = dynamic_cast<EqDisplay*> (&parent))
-        return display;
+    if (auto* found = dynamic_cast<ComponentType*> (&parent))
+        return found;
     for (auto* child : parent.getChildren())
-        if (auto* display = findDisplay (*child))
-            return display;
+        if (auto* found = findChild<ComponentType> (*child))
+            return found;
     return nullptr;
 }
 } // namespace
@@ -492,7 +494,8 @@ TEST (EqDisplayPainting, EditorShowsRealAudioAndTheBandsAHostSet)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     editor->setSize (1100, 760);
-    auto* display = findDisplay (*editor);
+    auto* display = findChild<EqDisplay> (*editor);
+    auto* meter = findChild<OutputMeter> (*editor);
     if (display == nullptr)
     {
         processor.editorBeingDeleted (editor.get());
@@ -518,7 +521,11 @@ TEST (EqDisplayPainting, EditorShowsRealAudioAndTheBandsAHostSet)
         }
         processor.processBlock (buffer, midi);
         if (block % 3 == 2)
+        {
             display->timerCallback();
+            if (meter != nullptr)
+                meter->timerCallback();
+        }
     }
     if (auto* editorTimer = dynamic_cast<juce::Timer*> (editor.get()))
         editorTimer->timerCallback();
