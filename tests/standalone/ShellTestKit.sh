@@ -172,8 +172,17 @@ choose_options_item()
     menu="$(find_window "^menu\$")"
     read_geometry "$menu"
     local offsets=(0 13 46 67 99)
-    xdotool mousemove "$((geometryX + 40))" "$((geometryY + ${offsets[$item]}))" click 1
-    wait_until 10 window_gone "$menu" || fail "the Options menu did not close"
+    # The menu highlights an item only once it has seen the pointer over it; on a busy
+    # machine a click that arrives first is ignored, so the click is repeated while the
+    # menu stays open.
+    xdotool mousemove "$((geometryX + 40))" "$((geometryY + ${offsets[$item]}))"
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        sleep 0.2
+        xdotool click 1
+        wait_until 4 window_gone "$menu" && return 0
+    done
+    fail "the Options menu did not close"
 }
 
 # The id of the visible window whose title matches the pattern; fails when there is none.
