@@ -1,0 +1,27 @@
+# Sourced by the Wine tests: makes a fresh 64-bit Wine prefix in a temporary folder, boots
+# it, and ends its Wine server and removes it when the test exits. Sets $wine_scratch (a
+# folder for the test's own files) and $wine (the Wine loader).
+
+wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
+
+wine_scratch="$(mktemp -d)"
+export WINEPREFIX="$wine_scratch/prefix"
+export WINEARCH=win64
+export WINEDEBUG=-all
+# No Mono or Gecko: nothing here needs them, and asking for them would open a dialog.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+end_wine()
+{
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    rm -rf "$wine_scratch"
+}
+trap end_wine EXIT
+
+# A Unix path as a Windows program under Wine sees it (Wine maps / to drive Z:).
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+"$wine" wineboot --init > "$wine_scratch/wineboot.log" 2>&1
+"$wineserver" -w
