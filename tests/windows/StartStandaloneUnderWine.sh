@@ -39,13 +39,14 @@ export DISPLAY=":$(cat "$wine_scratch/display")"
 find_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1; }
 window_found() { [ -n "$(find_window)" ]; }
 
-# Screenshot of the window's inside below its title bar and above the input muting bar.
+# Screenshot of the editor: the window's inside below its title bar and the input muting bar
+# (30 pixels each), within its 4-pixel frame.
 capture_editor() # output file
 {
     local WINDOW X Y WIDTH HEIGHT SCREEN
     eval "$(xdotool getwindowgeometry --shell "$(find_window)")"
     import -window root "$wine_scratch/screen.png"
-    convert "$wine_scratch/screen.png" -crop "${WIDTH}x$((HEIGHT - 60))+$X+$((Y + 30))" +repage "$1"
+    convert "$wine_scratch/screen.png" -crop "$((WIDTH - 8))x$((HEIGHT - 64))+$((X + 4))+$((Y + 60))" +repage "$1"
 }
 
 colour_count() { convert "$1" -format %k info:; }
@@ -123,7 +124,7 @@ if [ ! -f "${settings[0]}" ]; then
     find "$WINEPREFIX/drive_c/users" -name "*.settings"
     exit 1
 fi
-echo "settings file: ${settings[0]#"$WINEPREFIX/"}"
+echo "settings file: ${settings[0]#"$WINEPREFIX/"}, keys: $(grep -o 'name="[^"]*"' "${settings[0]}" | cut -d'"' -f2 | xargs)"
 if ! grep -q '<VALUE name="filterState" val="[0-9][0-9]*\.[^"]' "${settings[0]}"; then
     echo "FAILED: the settings file holds no filterState"
     cat "${settings[0]}"
