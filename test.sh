@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: every test of the release
 # build, then the engine tests under AddressSanitizer and UndefinedBehaviorSanitizer with a
-# bounded fuzzing run of state loading (scripts/sanitize.sh). Ends with a summary of both.
+# bounded fuzzing run of state loading (scripts/sanitize.sh), then, unless WBM_WINDOWS=0, the
+# Windows deliverables cross-built by ./build-windows.sh and tested under Wine. Ends with a
+# summary of all.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -10,6 +12,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 werror=OFF
 if [ "${CI:-}" = "true" ]; then
     werror=ON
+fi
+
+windows_build=""
+if [ "${WBM_WINDOWS:-1}" != "0" ]; then
+    windows_build="$root/build-windows"
 fi
 
 summary=()
@@ -28,13 +35,22 @@ step() {
 }
 
 release_tests() {
-    "$root/scripts/build.sh" -DWBM_WARNINGS_AS_ERRORS=$werror &&
-        (cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)")
+    "$root/scripts/build.sh" -DWBM_WARNINGS_AS_ERRORS=$werror -DWBM_WINDOWS_BUILD="$windows_build" &&
+        (cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --label-exclude windows)
+}
+
+# The tests under Wine are registered in build/ (tests/windows) and use its Linux programs.
+windows_tests() {
+    "$root/build-windows.sh" -DWBM_WARNINGS_AS_ERRORS=$werror &&
+        (cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --label-regex windows)
 }
 
 step "release build and tests (build/)" release_tests
 step "sanitizer build, engine tests and state fuzzing (build-sanitize/)" \
     "$root/scripts/sanitize.sh" -DWBM_WARNINGS_AS_ERRORS=$werror
+if [ -n "$windows_build" ]; then
+    step "Windows build (build-windows/) and its tests under Wine" windows_tests
+fi
 
 echo
 echo "Summary:"
