@@ -23,7 +23,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" -DWBM_WINDOWS_DEPS="$deps" "$@"
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/MinGW-w64.cmake" -DWBM_WINDOWS_DEPS="$deps" -DWBM_BUILD_TESTS=OFF "$@"
 cmake --build "$build" --parallel "$(nproc)" \
     --target Wellenbildmeister_VST3 Wellenbildmeister_Standalone WellenbildmeisterWindowsHost
 

@@ -14,12 +14,6 @@ set(WBM_JUCE_DEFINITIONS
     JUCE_JACK=1
     JUCE_JACK_CLIENT_NAME="${WBM_PRODUCT_NAME}")
 
-# The image libraries that JUCE's PNG and JPEG code calls: the system's, unless the Windows
-# build has named its own (cmake/Windows.cmake).
-if(NOT WBM_IMAGE_LIBRARIES)
-    set(WBM_IMAGE_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-endif()
-
 set(WBM_JUCE_MODULES
     juce::juce_audio_utils
     juce::juce_audio_processors
@@ -30,7 +24,7 @@ function(wbm_add_juce_library target)
     add_library(${target} STATIC)
     target_link_libraries(${target}
         PRIVATE ${WBM_JUCE_MODULES}
-        PUBLIC juce::juce_recommended_config_flags ${WBM_IMAGE_LIBRARIES})
+        PUBLIC juce::juce_recommended_config_flags $<TARGET_NAME_IF_EXISTS:juce::pkgconfig_JUCE_IMG_LINUX_DEPS>)
     target_compile_definitions(${target}
         PUBLIC ${WBM_JUCE_DEFINITIONS} ${ARGN}
         INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)

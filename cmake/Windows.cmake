@@ -17,9 +17,12 @@ target_link_libraries(WellenbildmeisterWindowsImageLibraries INTERFACE
     "${WBM_WINDOWS_DEPS}/lib/libpng16.a"
     "${WBM_WINDOWS_DEPS}/lib/libjpeg.a"
     z)
-set(WBM_IMAGE_LIBRARIES WellenbildmeisterWindowsImageLibraries)
+target_link_libraries(WellenbildmeisterJuce PUBLIC WellenbildmeisterWindowsImageLibraries)
 
-# The test suite runs under Wine from the Linux build; here only the Windows host program
-# that it drives is built.
-set(WBM_BUILD_TESTS OFF CACHE BOOL "" FORCE)
+# JUCE's CMake gives only the program the version block and icons; the module carries the
+# same resources.
+get_target_property(generatedSources Wellenbildmeister JUCE_GENERATED_SOURCES_DIRECTORY)
+target_sources(Wellenbildmeister_VST3 PRIVATE "${generatedSources}/resources.rc")
+
+# The Windows host program that the Linux test suite runs under Wine.
 add_subdirectory(tests/windows/host)
