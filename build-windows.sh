@@ -6,7 +6,6 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build-windows"
-"$root/scripts/setup.sh"
 "$root/scripts/setup-windows.sh"
 deps="$("$root/scripts/build-windows-deps.sh" | tail -n 1)"
 

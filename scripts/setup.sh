@@ -14,6 +14,8 @@ packages=(
     jackd2 libjack-jackd2-dev
     ardour
 )
+# Callers may name more (scripts/setup-windows.sh does).
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -32,7 +34,8 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
+# Another apt run may hold the lock for a while; wait for it instead of failing.
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 # juce-modules-source pulls GTK and WebKit headers it does not need; without the
 # recommendations it stays at about half the size.
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
