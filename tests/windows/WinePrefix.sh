@@ -2,6 +2,10 @@
 # it, and ends its Wine server and removes it when the test exits. Sets $wine_scratch (a
 # folder for the test's own files) and $wine (the Wine loader).
 
+# A step that fails says which one it was.
+set -E
+trap 'echo "FAILED at ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND" >&2' ERR
+
 wine="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 wineserver="$(command -v wineserver || echo /usr/lib/wine/wineserver)"
 
