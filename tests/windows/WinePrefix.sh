@@ -27,5 +27,21 @@ trap end_wine EXIT
 # A Unix path as a Windows program under Wine sees it (Wine maps / to drive Z:).
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-"$wine" wineboot --init > "$wine_scratch/wineboot.log" 2>&1
-"$wineserver" -w
+# The first boot failed once in many runs on a heavily loaded machine; one more try in a
+# fresh prefix tells such a hiccup from a Wine that cannot boot at all.
+boot_prefix()
+{
+    "$wine" wineboot --init > "$wine_scratch/wineboot.log" 2>&1 && "$wineserver" -w
+}
+if ! boot_prefix; then
+    echo "the Wine prefix did not boot; trying once more:"
+    cat "$wine_scratch/wineboot.log"
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    if ! boot_prefix; then
+        echo "FAILED: the Wine prefix did not boot"
+        cat "$wine_scratch/wineboot.log"
+        exit 1
+    fi
+fi
