@@ -81,7 +81,7 @@ if [ ! -f "$prefix/lib/libpng.a" ]; then
     png_source="$(find "$work/png" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
 
     # No SIMD: its assembly would need nasm, and decoding speed does not matter here.
-    cmake -S "$jpeg_source" -B "$work/jpeg-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    cmake -Wno-dev -S "$jpeg_source" -B "$work/jpeg-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF >&2
     cmake --build "$work/jpeg-build" --parallel "$jobs" >&2
@@ -89,7 +89,7 @@ if [ ! -f "$prefix/lib/libpng.a" ]; then
     # JUCE's JPEG reader includes libjpeg's internal header as well.
     cp "$jpeg_source/jpegint.h" "$prefix/include/"
 
-    cmake -S "$png_source" -B "$work/png-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    cmake -Wno-dev -S "$png_source" -B "$work/png-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include \
