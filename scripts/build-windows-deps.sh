@@ -77,8 +77,8 @@ prefix="$cache/jpeg-${jpeg_version//:/_}-png-${png_version//:/_}"
 
 if [ ! -f "$prefix/lib/libpng.a" ]; then
     rm -rf "$prefix"
-    jpeg_source="$(find "$work/jpeg" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
-    png_source="$(find "$work/png" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
+    jpeg_source="$(find "$work/jpeg" -mindepth 1 -maxdepth 1 -type d -print -quit)"
+    png_source="$(find "$work/png" -mindepth 1 -maxdepth 1 -type d -print -quit)"
 
     # No SIMD: its assembly would need nasm, and decoding speed does not matter here.
     cmake -Wno-dev -S "$jpeg_source" -B "$work/jpeg-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

@@ -36,7 +36,8 @@ wait_for() # seconds, description, command...
 wait_for 30 "the virtual display" test -s "$wine_scratch/display"
 export DISPLAY=":$(cat "$wine_scratch/display")"
 
-find_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1; }
+# Pipes read to their end: a reader that stops early (head) may fail the pipe with SIGPIPE.
+find_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | awk 'NR == 1'; }
 window_found() { [ -n "$(find_window)" ]; }
 
 # Screenshot of the editor: the window's inside below its title bar and the input muting bar
@@ -50,7 +51,11 @@ capture_editor() # output file
 }
 
 colour_count() { convert "$1" -format %k info:; }
-dominant_colour() { convert "$1" -format %c histogram:info:- | sort -rn | head -n 1 | grep -o '#[0-9A-Fa-f]\{6\}'; }
+dominant_colour()
+{
+    convert "$1" -format %c histogram:info:- | sort -rn |
+        awk 'NR == 1 { for (i = 1; i <= NF; ++i) if ($i ~ /^#[0-9A-Fa-f]+$/) colour = substr($i, 1, 7) } END { print colour }'
+}
 
 # Waits until the window shows more than a plain background, then captures it.
 capture_painted_editor() # output file
