@@ -62,7 +62,9 @@ fetch_source()
 }
 
 jobs="$(nproc)"
-stamp_file="$cache/current"
+# A change to how the libraries are built gives them a new folder.
+recipe="$(sha256sum < "${BASH_SOURCE[0]}" | cut -c 1-8)"
+stamp_file="$cache/current-$recipe"
 if [ -f "$stamp_file" ] && [ -f "$(cat "$stamp_file")/lib/libpng.a" ] && [ -z "${WBM_WINDOWS_DEPS_REFRESH:-}" ]; then
     cat "$stamp_file"
     exit 0
@@ -73,7 +75,7 @@ trap 'rm -rf "$work"' EXIT
 
 jpeg_version="$(fetch_source libjpeg-turbo "$work/jpeg")"
 png_version="$(fetch_source libpng1.6 "$work/png")"
-prefix="$cache/jpeg-${jpeg_version//:/_}-png-${png_version//:/_}"
+prefix="$cache/jpeg-${jpeg_version//:/_}-png-${png_version//:/_}-$recipe"
 
 if [ ! -f "$prefix/lib/libpng.a" ]; then
     rm -rf "$prefix"
