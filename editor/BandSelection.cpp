@@ -50,6 +50,18 @@ void WellenbildmeisterEditor::selectBand (int band)
         slopeAttachment = std::make_unique<Apvts::ComboBoxAttachment> (apvts, bandParamId (band, "slope"), slopeCombo);
         placeAttachment = std::make_unique<Apvts::ComboBoxAttachment> (apvts, bandParamId (band, "place"), placeCombo);
     }
+    else
+    {
+        // Unbound controls show no value: neither a bare slider's raw number nor the texts of
+        // the band that was bound before.
+        for (auto& knob : knobs)
+        {
+            knob.slider.textFromValueFunction = [] (double) { return juce::String(); };
+            knob.slider.updateText();
+        }
+        for (auto* combo : { &typeCombo, &slopeCombo, &placeCombo })
+            combo->setSelectedId (0, juce::dontSendNotification);
+    }
 
     stateKey = {};
     timerCallback();

@@ -259,6 +259,10 @@ TEST (BandSelection, FollowsHostAutomationOfUsedWithinOneTick)
     EXPECT_EQ (enabledPattern (e), "000000000000");
     EXPECT_EQ (e.stateKey, "--------");
     EXPECT_FALSE (e.bandButtons[4].getToggleState());
+    // Unbound controls show no value, not the removed band's.
+    for (auto& knob : e.knobs)
+        EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "");
+    EXPECT_EQ (e.typeCombo.getText(), "");
 
     // The host puts it back: the display still selects it, so the next tick binds it again.
     setPlain (f.processor, bandParamId (4, "used"), 1.0f);
@@ -267,6 +271,8 @@ TEST (BandSelection, FollowsHostAutomationOfUsedWithinOneTick)
     EXPECT_TRUE (isBound (e));
     EXPECT_TRUE (e.bandButtons[4].getToggleState());
     EXPECT_EQ (e.content.hintText, "Band 5" + hintTail);
+    EXPECT_EQ (e.knobs[0].slider.getTextFromValue (e.knobs[0].slider.getValue()), "2.50 kHz");
+    EXPECT_EQ (e.typeCombo.getText(), "Glocke");
 }
 
 TEST (BandSelection, BandButtonBringsABandBackAndSelectsIt)
