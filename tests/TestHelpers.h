@@ -39,6 +39,12 @@ inline void prepareAsHost (WellenbildmeisterProcessor& processor, double sampleR
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
+// Whether the framework reached an X server: tests that need real windows skip without one.
+inline bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
 // Renders a component at its own size, one image pixel per component unit.
 inline juce::Image render (juce::Component& component)
 {

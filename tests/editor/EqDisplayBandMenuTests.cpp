@@ -177,7 +177,7 @@ TEST (EqDisplayBandMenu, AktivTogglesAndResultsReachARemovedBandButNotAGoneDispl
 
 TEST (EqDisplayBandMenu, RightClickOnAHandleSelectsItAndOpensTheMenuOnScreen)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! hasDisplay())
         GTEST_SKIP() << "the menu needs a display to open on";
 
     MouseFixture f;
