@@ -59,10 +59,12 @@ juce::Rectangle<float> EqDisplay::getPlotArea() const
 
 float EqDisplay::getScaleDb() const
 {
-    const auto index = (int) processor.apvts.getRawParameterValue ("scale")->load();
-    if (index < 0)
-        return scaleRangeDb[0];
-    return scaleRangeDb[(size_t) juce::jmin (index, (int) scaleRangeDb.size() - 1)];
+    // Limited before the cast, which is undefined outside int's range; a host's NaN or
+    // infinity counts as the parameter's default, +-12 dB.
+    const float raw = processor.apvts.getRawParameterValue ("scale")->load();
+    if (! std::isfinite (raw))
+        return scaleRangeDb[1];
+    return scaleRangeDb[(size_t) juce::jlimit (0.0f, (float) scaleRangeDb.size() - 1.0f, raw)];
 }
 
 double EqDisplay::xToFrequency (float x) const

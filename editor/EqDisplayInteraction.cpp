@@ -17,10 +17,11 @@ constexpr double highCutAbove = 15000.0; // ...and this high a High Cut
 constexpr float newBellQ = 1.0f;
 constexpr float newCutQ = 0.707f;
 
-// Bell and shelves have a gain (and dynamics); the other types ignore both.
+// Bell and shelves have a gain (and dynamics); the other types ignore both. A non-finite
+// raw value counts as the default type, a bell.
 bool hasGain (float rawType)
 {
-    return (int) rawType <= (int) FilterType::highShelf;
+    return ! std::isfinite (rawType) || rawType < (float) FilterType::highShelf + 1.0f;
 }
 
 float limitFrequency (double frequency)

@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace testing_helpers;
 
@@ -70,7 +71,9 @@ TEST (EqDisplay, ScaleTruncatesTheRawValue)
     {
         float raw, scaleDb;
     } cases[] = { { 0.0f, 6.0f }, { 1.0f, 12.0f }, { 2.0f, 24.0f }, { 3.0f, 30.0f },
-                  { 3.9f, 30.0f }, { 7.0f, 30.0f }, { 1.99f, 12.0f }, { -0.5f, 6.0f }, { -2.0f, 6.0f } };
+                  { 3.9f, 30.0f }, { 7.0f, 30.0f }, { 1.99f, 12.0f }, { -0.5f, 6.0f }, { -2.0f, 6.0f },
+                  { 1.0e10f, 30.0f }, { -1.0e10f, 6.0f }, { std::numeric_limits<float>::quiet_NaN(), 12.0f },
+                  { std::numeric_limits<float>::infinity(), 12.0f }, { -std::numeric_limits<float>::infinity(), 12.0f } };
 
     DisplayFixture f;
     for (const auto& c : cases)
