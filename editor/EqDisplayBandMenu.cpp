@@ -42,7 +42,11 @@ juce::PopupMenu EqDisplay::buildBandMenu (int band) const
 
 void EqDisplay::showBandMenu (int band)
 {
-    buildBandMenu (band).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+    // The framework draws a menu in its default look unless told otherwise. The menu keeps
+    // only a weak reference to the look, and it is dismissed when its display is deleted.
+    auto menu = buildBandMenu (band);
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
                                         [display = juce::Component::SafePointer<EqDisplay> (this), band] (int result) {
                                             onBandMenuResult (result, display, band);
                                         });

@@ -1,4 +1,5 @@
 #include "DisplayMouseTesting.h"
+#include "VorlaLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +207,35 @@ TEST (EqDisplayBandMenu, RightClickOnAHandleSelectsItAndOpensTheMenuOnScreen)
     EXPECT_TRUE (f.recorder.events.empty()) << "a dismissed menu changes nothing";
     EXPECT_EQ (f.value (1, "used"), 1.0f);
     f.display.removeFromDesktop();
+}
+
+TEST (EqDisplayBandMenu, MenuOnScreenTakesTheDisplaysLookAndGoesWithTheDisplay)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "the menu needs a display to open on";
+
+    VorlaLookAndFeel lookAndFeel;
+    WellenbildmeisterProcessor processor;
+    useBand (processor, 1, FilterType::bell, 1000.0f);
+    auto display = std::make_unique<EqDisplay> (processor);
+    display->setSize (1068, 392);
+    display->setLookAndFeel (&lookAndFeel);
+    display->addToDesktop (0);
+    display->setVisible (true);
+
+    DisplayMouse mouse { *display };
+    mouse.press (display->handlePosition (1), 0, juce::ModifierKeys::rightButtonModifier);
+    mouse.release (display->handlePosition (1));
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (&menu->getLookAndFeel(), &lookAndFeel);
+
+    // The editor closed while the menu is open: the framework dismisses the menu.
+    display->setLookAndFeel (nullptr);
+    display.reset();
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const auto timeout = juce::Time::getMillisecondCounter() + 5000;
+    while (modal->getNumModalComponents() > 0 && juce::Time::getMillisecondCounter() < timeout)
+        juce::dispatchNextMessageOnSystemQueue (true);
+    EXPECT_EQ (modal->getNumModalComponents(), 0);
 }

@@ -130,13 +130,53 @@ done
 xdotool mouseup 1
 x=$((x + 100)); y=$((y - 50))
 
+# The middle rows (relative to the picture's top) of the runs of rows that hold anything
+# other than the picture's commonest colour: one per menu item, separator or header.
+ink_rows()
+{
+    convert "$1" -depth 8 txt:- | awk -F'[(),:]' '
+        BEGIN { start = -1 }
+        NR > 1 { colour[$2 "," $1] = $4 " " $5 " " $6; count[$4 " " $5 " " $6]++; if ($2 > last) last = $2; if ($1 > right) right = $1 }
+        END {
+            for (c in count) if (count[c] > most) { most = count[c]; background = c }
+            split (background, b, " ")
+            for (y = 0; y <= last; ++y) {
+                ink = 0
+                for (x = 0; x <= right; ++x) {
+                    split (colour[y "," x], p, " ")
+                    d = (p[1] - b[1]) ^ 2 + (p[2] - b[2]) ^ 2 + (p[3] - b[3]) ^ 2
+                    if (d > 3600) { ink = 1; break }
+                }
+                if (ink && start < 0) start = y
+                if (! ink && start >= 0) { print int ((start + y - 1) / 2); start = -1 }
+            }
+            if (start >= 0) print int ((start + last) / 2)
+        }'
+}
+
 # Right click on the handle where it now is, and switch the band off: "Aktiv", the last but
-# one item; the framework's default menu look has 22-pixel items above a 12-pixel margin.
+# one item, found in a picture of the menu whatever its look makes the items' height.
 xdotool mousemove "$x" "$y" click 3
 wait_until 10 find_window "^menu\$" || fail "the band menu did not open"
 menu="$(find_window "^menu\$")"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
-xdotool mousemove "$((X + 40))" "$((Y + HEIGHT - 34))" click 1
+menu_settled()
+{
+    import -window root -crop "$((WIDTH - 16))x$((HEIGHT - 8))+$((X + 8))+$((Y + 4))" +repage "$scratch/menu-now.png"
+    local same=1
+    if [ -f "$scratch/menu.png" ] && [ "$(pixels_differing "$scratch/menu.png" "$scratch/menu-now.png")" = "0" ]; then
+        same=0
+    fi
+    mv "$scratch/menu-now.png" "$scratch/menu.png"
+    sleep 0.1
+    return $same
+}
+wait_until 10 menu_settled || fail "the band menu never stopped changing"
+cp "$scratch/menu.png" "$pictures/mouse-editing-menu.png"
+rows=($(ink_rows "$scratch/menu.png"))
+[ ${#rows[@]} -ge 4 ] || fail "the band menu shows ${#rows[@]} rows"
+echo "band menu rows at ${rows[*]}"
+xdotool mousemove "$((X + 40))" "$((Y + 4 + rows[${#rows[@]} - 2]))" click 1
 wait_until 10 window_gone "^menu\$" || fail "the band menu did not close"
 
 # Band button 2, at (30 + 33, 546) in the editor, 33 x 28: adds band 2 as it stands.
