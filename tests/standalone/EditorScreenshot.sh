@@ -4,55 +4,23 @@
 # the header's colour strip, the background, a panel outline and the lit analyser button,
 # each at the position that the editor's scale gives, first at the design size and then
 # after the window has been made smaller from outside.
-set -euo pipefail
-
+source "$(dirname "$0")/ShellTestKit.sh"
 program="$1"
 keepFolder="${2:-}" # where to keep the screenshots for a person to look at, if given
-title="Divorarorez Odurodavodivuvuva"
+scratch="$kit_scratch"
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup()
-{
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2> /dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2> /dev/null || true
-    done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail()
-{
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
-export HOME="$scratch/home"
-mkdir -p "$HOME"
-Xvfb -displayfd 9 -screen 0 1600x1000x24 -nolisten tcp 9> "$scratch/display" 2> "$scratch/xvfb.log" &
-pids+=($!)
-for _ in $(seq 1 200); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$(cat "$scratch/display")"
-
-"$program" > "$scratch/program.log" 2>&1 &
-programPid=$!
-pids+=($programPid)
+new_home
+start_display
+start_program
 
 shot="$scratch/shot.png"
 
 # Prints "id width height x y" of the program's window, or fails.
 window_geometry()
 {
-    xwininfo -root -tree 2> /dev/null | awk -v name="\"$title\":" '
-        index($0, name) { split($(NF-1), g, /[x+]/); print $1, g[1], g[2], g[3], g[4]; found = 1; exit }
-        END { exit found ? 0 : 1 }'
+    local id
+    id="$(program_windows 2> /dev/null | tail -n 1)" && [ -n "$id" ] && read_geometry "$id" 2> /dev/null || return 1
+    echo "$id $geometryWidth $geometryHeight $geometryX $geometryY"
 }
 
 # Prints "r g b" (0..255) of a pixel of the last screenshot.
@@ -103,7 +71,7 @@ find_editor()
 capture_editor()
 {
     for _ in $(seq 1 100); do
-        kill -0 "$programPid" 2> /dev/null || fail "the program ended: $(cat "$scratch/program.log")"
+        kill -0 "$programPid" 2> /dev/null || fail "the program ended: $(cat "$HOME/program.log")"
         if window_geometry > /dev/null && import -window root "$shot" 2> /dev/null && find_editor; then
             return 0
         fi
@@ -151,7 +119,5 @@ check_editor 825
 echo "editor drawn at $editorX,$editorY, 825 wide"
 
 kill -INT "$programPid"
-status=0
-wait "$programPid" || status=$?
-[ $status -eq 0 ] || fail "the program exited with status $status: $(cat "$scratch/program.log")"
+wait_for_exit
 echo "the standalone program's window shows the editor at its design size and scaled down"

@@ -5,70 +5,19 @@
 # Then closes the program through its window and checks in the state it saved that exactly
 # those parameters changed, and that the window looks different afterwards.
 #
-#   MouseEditing.sh <standalone program> <WellenbildmeisterSavedParameters>
+#   MouseEditing.sh <standalone program> <state tool>
 #
-# The screenshots are kept beside the second program: mouse-editing-before.png and
-# mouse-editing-after.png.
-set -euo pipefail
+# The screenshots are kept in the working folder: mouse-editing-before.png,
+# mouse-editing-menu.png and mouse-editing-after.png.
+source "$(dirname "$0")/ShellTestKit.sh"
+program="$1"; stateTool="$2"
+pictures="$PWD"
+scratch="$kit_scratch"
 
-program="$1"
-savedParameters="$2"
-pictures="$(dirname "$savedParameters")"
-title="Divorarorez Odurodavodivuvuva"
-
-scratch="$(mktemp -d)"
-pids=()
-cleanup()
-{
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-fail()
-{
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
-# Polls a command until it succeeds or the timeout (seconds) runs out.
-wait_until()
-{
-    local timeout="$1"; shift
-    local deadline=$((SECONDS + timeout))
-    until "$@" > /dev/null 2>&1; do
-        [ $SECONDS -lt $deadline ] || return 1
-        sleep 0.1
-    done
-}
-
-export HOME="$scratch/home"
-mkdir -p "$HOME"
-settings="$HOME/.config/$title.settings"
-
-# A virtual display on a number the server picks itself.
-Xvfb -displayfd 9 -screen 0 1600x1000x24 -nolisten tcp 9> "$scratch/display" 2> "$scratch/xvfb.log" &
-pids+=($!)
-wait_until 20 test -s "$scratch/display" || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-export DISPLAY=":$(cat "$scratch/display")"
-
-"$program" > "$scratch/program.log" 2>&1 &
-programPid=$!
-pids+=($programPid)
-
-find_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n 1 | grep .; }
-window_gone() { ! xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -q .; }
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -n 1 | grep -o '#[0-9A-F]\{6\}'; }
-
-wait_until 30 find_window "^$title\$" || fail "no window appeared; program output: $(cat "$scratch/program.log")"
-eval "$(xdotool getwindowgeometry --shell "$(find_window "^$title\$")")"
-windowX=$X; windowY=$Y; windowWidth=$WIDTH; windowHeight=$HEIGHT
+new_home
+start_display
+start_program
+wait_for_window
 
 # The editor (1100 x 760) fills the window below the framework's title bar and notice, inside
 # an equal border on the left, right and bottom; the EQ display sits at (16, 112) in it.
@@ -89,7 +38,7 @@ near_colour()
 }
 
 # Waits until the display's left frame edge is painted.
-display_shown() { near_colour "$(pixel "$displayX" "$((displayY + 196))")" "#1D3B66"; }
+display_shown() { near_colour "$(pixel_colour "$displayX" "$((displayY + 196))")" "#1D3B66"; }
 wait_until 20 display_shown || fail "no EQ display where the editor places it"
 
 # Display coordinates of a frequency and gain at the display's size (plot 1026 x 370, +-12 dB).
@@ -177,7 +126,7 @@ rows=($(ink_rows "$scratch/menu.png"))
 [ ${#rows[@]} -ge 4 ] || fail "the band menu shows ${#rows[@]} rows"
 echo "band menu rows at ${rows[*]}"
 xdotool mousemove "$((X + 40))" "$((Y + 4 + rows[${#rows[@]} - 2]))" click 1
-wait_until 10 window_gone "^menu\$" || fail "the band menu did not close"
+wait_until 10 window_gone "$menu" || fail "the band menu did not close"
 
 # Band button 2, at (30 + 33, 546) in the editor, 33 x 28: adds band 2 as it stands.
 xdotool mousemove "$((editorX + 79))" "$((editorY + 560))" click 1
@@ -196,20 +145,14 @@ convert "$scratch/after.png" -crop "$strip" +repage "$scratch/strip-after.png"
 [ "$(pixels_differing "$scratch/strip-before.png" "$scratch/strip-after.png")" != "0" ] \
     || fail "the band buttons look as before"
 
-# Close through the framework's title bar: close sits at its top right.
-xdotool mousemove "$((windowX + windowWidth - 12))" "$((windowY + 12))" click 1
-deadline=$((SECONDS + 30))
-while kill -0 "$programPid" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the program did not end; output: $(cat "$scratch/program.log")"
-    sleep 0.1
-done
-status=0
-wait "$programPid" || status=$?
-[ $status -eq 0 ] || fail "the program ended with status $status; output: $(cat "$scratch/program.log")"
+click_close_button
+wait_for_exit
 
 # The saved state against the engine's defaults: exactly the parameters that the mouse changed.
-"$savedParameters" "$settings" > "$scratch/saved.txt" || fail "no saved state in $settings"
-"$savedParameters" --defaults > "$scratch/defaults.txt"
+"$stateTool" get-state "$settings" "$scratch/saved.state" || fail "no saved state in $settings"
+"$stateTool" values "$scratch/saved.state" > "$scratch/saved.txt"
+"$stateTool" state "$scratch/defaults.state"
+"$stateTool" values "$scratch/defaults.state" > "$scratch/defaults.txt"
 changed="$( (diff "$scratch/defaults.txt" "$scratch/saved.txt" || true) | sed -n 's/^> //p' | sort)"
 echo "changed: $(echo $changed)"
 
