@@ -13,17 +13,7 @@ start_jack
 # Ends the started program through its close button; sets reason when that fails.
 close_once()
 {
-    if ! wait_until 30 windows_shown 1; then
-        reason="no window appeared"
-        return 1
-    fi
-    windowId="$(program_windows | tail -n 1)"
-    lastGeometry=""
-    if ! wait_until 30 window_settled; then
-        reason="its window was never painted"
-        return 1
-    fi
-    windowX=$geometryX; windowY=$geometryY; windowWidth=$geometryWidth
+    await_window || return 1
     click_close_button
     if ! wait_until 30 program_ended; then
         if windows_shown 1; then

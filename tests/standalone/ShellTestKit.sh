@@ -125,12 +125,23 @@ windows_shown()
 # that comes sooner can be lost.
 wait_for_window()
 {
+    await_window "${1:-1}" || fail "$reason; program output: $(cat "$HOME/program.log")"
+}
+
+# As wait_for_window, but returns 1 with the cause in reason instead of failing.
+await_window()
+{
     local count="${1:-1}"
-    wait_until 30 windows_shown "$count" \
-        || fail "no window titled \"$kit_title\" appeared; program output: $(cat "$HOME/program.log")"
+    if ! wait_until 30 windows_shown "$count"; then
+        reason="no window titled \"$kit_title\" appeared"
+        return 1
+    fi
     windowId="$(program_windows | tail -n 1)"
     lastGeometry=""
-    wait_until 30 window_settled || fail "the program's window was never painted"
+    if ! wait_until 30 window_settled; then
+        reason="the program's window was never painted"
+        return 1
+    fi
     windowX=$geometryX; windowY=$geometryY; windowWidth=$geometryWidth; windowHeight=$geometryHeight
 }
 
