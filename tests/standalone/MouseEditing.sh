@@ -108,10 +108,10 @@ ink_rows()
 xdotool mousemove "$x" "$y" click 3
 wait_until 10 find_window "^menu\$" || fail "the band menu did not open"
 menu="$(find_window "^menu\$")"
-eval "$(xdotool getwindowgeometry --shell "$menu")"
+read_geometry "$menu"
 menu_settled()
 {
-    import -window root -crop "$((WIDTH - 16))x$((HEIGHT - 8))+$((X + 8))+$((Y + 4))" +repage "$scratch/menu-now.png"
+    import -window root -crop "$((geometryWidth - 16))x$((geometryHeight - 8))+$((geometryX + 8))+$((geometryY + 4))" +repage "$scratch/menu-now.png"
     local same=1
     if [ -f "$scratch/menu.png" ] && [ "$(pixels_differing "$scratch/menu.png" "$scratch/menu-now.png")" = "0" ]; then
         same=0
@@ -125,7 +125,7 @@ cp "$scratch/menu.png" "$pictures/mouse-editing-menu.png"
 rows=($(ink_rows "$scratch/menu.png"))
 [ ${#rows[@]} -ge 4 ] || fail "the band menu shows ${#rows[@]} rows"
 echo "band menu rows at ${rows[*]}"
-xdotool mousemove "$((X + 40))" "$((Y + 4 + rows[${#rows[@]} - 2]))" click 1
+xdotool mousemove "$((geometryX + 40))" "$((geometryY + 4 + rows[${#rows[@]} - 2]))" click 1
 wait_until 10 window_gone "$menu" || fail "the band menu did not close"
 
 # Band button 2, at (30 + 33, 546) in the editor, 33 x 28: adds band 2 as it stands.
