@@ -248,13 +248,19 @@ void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandSta
             f.sidePair[l] = flag (stereo && place == (int) BandPlace::side);
             f.monoPair[l] = flag (! stereo);
         }
+    }
 
-        if (mix)
+    if (mix)
+    {
+        // The cross-fade weights in single precision, reaching newMix on the last sample; both
+        // lanes of the position take the same weight.
+        const auto step = settings.newMix - settings.oldMix;
+        const auto lane = (size_t) (2 * position);
+        for (int i = 0; i < length; ++i)
         {
-            // The cross-fade weights in single precision, reaching newMix on the last sample.
-            const auto step = settings.newMix - settings.oldMix;
-            for (int i = 0; i < length; ++i)
-                f.weights[(size_t) i][l] = (double) (settings.oldMix + (float) (i + 1) * step / (float) length);
+            const auto weight = (double) (settings.oldMix + (float) (i + 1) * step / (float) length);
+            f.weights[(size_t) i][lane] = weight;
+            f.weights[(size_t) i][lane + 1] = weight;
         }
     }
 }
