@@ -70,18 +70,7 @@ void BandPipeline::startStep() noexcept
     anyDetectorPlacements = false;
 }
 
-LanePass BandPipeline::PassExtent::lanePass (const double* input) const noexcept
-{
-    LanePass pass;
-    pass.input = input;
-    pass.firstLane = 2 * firstPosition;
-    pass.endLane = 2 * endPosition;
-    pass.length = longest;
-    pass.shortLength = shortest;
-    return pass;
-}
-
-void BandPipeline::markShortLanes (const PassExtent& extent, LaneMask& stopsShort) const noexcept
+LanePass BandPipeline::startPass (const PassExtent& extent, LaneMask& stopsShort, int step) noexcept
 {
     for (int p = extent.firstPosition; p < extent.endPosition; ++p)
     {
@@ -89,6 +78,14 @@ void BandPipeline::markShortLanes (const PassExtent& extent, LaneMask& stopsShor
         stopsShort[(size_t) (2 * p)] = stops;
         stopsShort[(size_t) (2 * p + 1)] = stops;
     }
+
+    LanePass pass;
+    pass.input = rows.step (step);
+    pass.firstLane = 2 * extent.firstPosition;
+    pass.endLane = 2 * extent.endPosition;
+    pass.length = extent.longest;
+    pass.shortLength = extent.shortest;
+    return pass;
 }
 
 void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, unsigned int version,
@@ -142,10 +139,8 @@ void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
     if (detectorExtent.endPosition == 0)
         return;
 
-    markShortLanes (detectorExtent, detectors.stopsShort);
-
     DetectorPass pass;
-    static_cast<LanePass&> (pass) = detectorExtent.lanePass (rows.step (step));
+    static_cast<LanePass&> (pass) = startPass (detectorExtent, detectors.stopsShort, step);
     pass.lanes = &detectors;
     pass.placements = anyDetectorPlacements;
     runDetectorPass (width, pass);
@@ -270,10 +265,8 @@ void BandPipeline::runFilters (LaneWidth width, int step) noexcept
     if (filterExtent.endPosition == 0)
         return;
 
-    markShortLanes (filterExtent, filters.stopsShort);
-
     FilterPass pass;
-    static_cast<LanePass&> (pass) = filterExtent.lanePass (rows.step (step));
+    static_cast<LanePass&> (pass) = startPass (filterExtent, filters.stopsShort, step);
     pass.lanes = &filters;
     pass.output = rows.step (step + 1) + 2;
     pass.numStages = mostStages;

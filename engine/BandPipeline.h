@@ -57,10 +57,11 @@ private:
             longest = length > longest ? length : longest;
             shortest = length < shortest ? length : shortest;
         }
-        LanePass lanePass (const double* input) const noexcept;
     };
 
-    void markShortLanes (const PassExtent& extent, LaneMask& stopsShort) const noexcept;
+    // What the detector and the filter pass share: the lanes over the extent's positions, the
+    // step's rows as input, and the lanes whose sub-block is shorter marked in stopsShort.
+    LanePass startPass (const PassExtent& extent, LaneMask& stopsShort, int step) noexcept;
 
     // Writes into a position's lanes what changed: filter memory on the band's first sub-block,
     // then coefficients, placement masks and cross-fade weights as asked.
