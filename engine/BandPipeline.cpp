@@ -96,7 +96,7 @@ void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band,
     const auto twoInputs = place == (int) BandPlace::stereo && numChannels > 1;
     auto& d = detectors;
     auto& held = loaded[(size_t) slot.position];
-    const auto sameSettings = held.band == &band && held.detectorLayout == layout && held.detector == version;
+    const auto sameSettings = held.detectorBand == &band && held.detectorLayout == layout && held.detector == version;
 
     for (size_t input = 0; input < 2; ++input)
     {
@@ -127,6 +127,7 @@ void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band,
         d.sideInput[l] = flag (place == (int) BandPlace::side);
     }
 
+    held.detectorBand = &band;
     held.detector = version;
     held.detectorLayout = layout;
     anyDetectorPlacements = anyDetectorPlacements || (place != (int) BandPlace::stereo && place != (int) BandPlace::left);

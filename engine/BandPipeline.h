@@ -77,6 +77,7 @@ private:
         int layout = -1;
         float oldMix = -1.0f, newMix = -1.0f;
         int length = 0;
+        const BandState* detectorBand = nullptr; // a position's detector and filter may belong to different bands
         unsigned int detector = 0;
         int detectorLayout = -1;
     };

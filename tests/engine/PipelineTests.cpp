@@ -197,6 +197,36 @@ TEST (Pipeline, StagesOutOfUseKeepTheirMemory)
     });
 }
 
+// A band that becomes dynamic at a pipeline position where another band's detector ran before
+// gets its own detector settings, not the other band's.
+TEST (Pipeline, ADetectorTakesOverAPositionWithItsOwnSettings)
+{
+    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int)
+    {
+        useBand (processor, 0, FilterType::bell, 1000.0f, 0.0f, 1.0f);
+        setPlain (processor, bandParamId (0, "range"), -12.0f);
+        setPlain (processor, bandParamId (0, "thresh"), -50.0f);
+        useBand (processor, 1, FilterType::bell, 5000.0f, 0.0f, 2.0f);
+    };
+    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int block)
+    {
+        if (block == 3)
+            setPlain (processor, bandParamId (0, "used"), 0.0f); // band 2 moves up to band 1's position
+        if (block == 8)
+        {
+            setPlain (processor, bandParamId (1, "range"), 9.0f);
+            setPlain (processor, bandParamId (1, "thresh"), -60.0f);
+            setPlain (processor, bandParamId (1, "attack"), 50.0f);
+        }
+    };
+
+    forEachLaneWidth ([&] (LaneWidth width)
+    {
+        SCOPED_TRACE (nameOf (width));
+        EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 30, setUp, change));
+    });
+}
+
 TEST (Pipeline, ProcessorRefusesLanesThisMachineCannotRun)
 {
     WellenbildmeisterProcessor processor;
