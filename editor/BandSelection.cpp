@@ -14,11 +14,6 @@ constexpr float disabledAlpha = 0.35f;
 // The knob fields in the order of the editor's knobs.
 constexpr std::array<const char*, 7> knobFields { "freq", "gain", "q", "range", "thresh", "attack", "release" };
 
-bool hasGain (int type)
-{
-    return type <= (int) FilterType::highShelf;
-}
-
 bool isCut (int type)
 {
     return type == (int) FilterType::lowCut || type == (int) FilterType::highCut;
@@ -93,7 +88,7 @@ void WellenbildmeisterEditor::timerCallback()
     stateKey = key;
 
     const bool withBand = band >= 0;
-    const bool gainAndDynamics = withBand && hasGain (snapshot.type);
+    const bool gainAndDynamics = withBand && filterHasGain (snapshot.type);
     const bool sixDbCut = isCut (snapshot.type) && slopeDbPerOctave[(size_t) snapshot.slope] == 6;
 
     setControlEnabled (activeButton, withBand);

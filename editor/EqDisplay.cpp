@@ -99,8 +99,7 @@ float EqDisplay::spectrumDbToY (float levelDb) const
 juce::Point<float> EqDisplay::handlePosition (int band) const
 {
     const auto snapshot = processor.getBandSnapshot (band);
-    const bool hasGain = snapshot.type <= (int) FilterType::highShelf;
-    const float y = gainToY (hasGain ? snapshot.gain : 0.0f);
+    const float y = gainToY (filterHasGain (snapshot.type) ? snapshot.gain : 0.0f);
     const float lowestY = getPlotArea().getHeight() + 1.0f - handleBottomMargin;
 
     return { frequencyToX (snapshot.freq), y < handleTopLimit ? handleTopLimit : juce::jmin (y, lowestY) };

@@ -20,6 +20,12 @@ constexpr std::array<float, 4> scaleRangeDb { 6.0f, 12.0f, 24.0f, 30.0f };
 constexpr std::array<const char*, numFilterTypes> filterTypeNames { "Glocke",   "Low Shelf", "High Shelf", "Low Cut",
                                                                   "High Cut", "Notch",     "Bandpass" };
 
+// Bell and shelves have a gain (and dynamics); the other types ignore both.
+constexpr bool filterHasGain (int type)
+{
+    return type <= (int) FilterType::highShelf;
+}
+
 // The name of the modifier key that the hints and tooltips mention.
 constexpr const char* altKeyName = "Alt";
 

@@ -17,13 +17,6 @@ constexpr double highCutAbove = 15000.0; // ...and this high a High Cut
 constexpr float newBellQ = 1.0f;
 constexpr float newCutQ = 0.707f;
 
-// Bell and shelves have a gain (and dynamics); the other types ignore both. A non-finite
-// raw value counts as the default type, a bell.
-bool hasGain (float rawType)
-{
-    return ! std::isfinite (rawType) || rawType < (float) FilterType::highShelf + 1.0f;
-}
-
 float limitFrequency (double frequency)
 {
     return (float) juce::jlimit (lowestFrequency, highestFrequency, frequency);
@@ -109,7 +102,7 @@ void EqDisplay::mouseDrag (const juce::MouseEvent& event)
     const float dx = (event.position.x - dragStart.x) * factor;
     const float dy = (event.position.y - dragStart.y) * factor;
     const float gainChange = yToGain (gainToY (0.0f) + dy);
-    const bool gainType = hasGain (getBandParameter (dragBand, "type"));
+    const bool gainType = filterHasGain (processor.getBandSnapshot (dragBand).type);
 
     if (! dragRange)
     {

@@ -30,11 +30,6 @@ constexpr float audibleGainDb = 0.05f;  // smaller dynamic gains and ranges are 
 constexpr double quietestResponse = 1.0e-9; // -180 dB: keeps a notch's centre finite
 constexpr double fallbackSampleRate = 48000.0;
 
-bool hasGain (int type)
-{
-    return type <= (int) FilterType::highShelf;
-}
-
 float responseDb (const FilterCascade& cascade, double frequency, double sampleRate)
 {
     const auto magnitude = std::abs (cascadeResponse (cascade, frequency, sampleRate));
@@ -143,7 +138,7 @@ EqDisplay::ResponseCurves EqDisplay::computeResponseCurves() const
     {
         const auto snapshot = processor.getBandSnapshot ((int) band);
         const bool used = processor.isBandUsed ((int) band);
-        const float dynamicGain = hasGain (snapshot.type) ? processor.bandDynamicGainDb[band].load (std::memory_order_relaxed) : 0.0f;
+        const float dynamicGain = filterHasGain (snapshot.type) ? processor.bandDynamicGainDb[band].load (std::memory_order_relaxed) : 0.0f;
 
         curves.snapshots[band] = snapshot;
         curves.used[band] = used;
@@ -181,7 +176,7 @@ juce::String EqDisplay::bandLabelText (int band) const
     auto text = "Band " + juce::String (band + 1) + separator + filterTypeNames[(size_t) snapshot.type] + separator
                 + formatFrequency (snapshot.freq);
 
-    if (hasGain (snapshot.type))
+    if (filterHasGain (snapshot.type))
         text << separator << signedDb (snapshot.gain, 0.04f) << " dB";
 
     if (snapshot.type == (int) FilterType::lowCut || snapshot.type == (int) FilterType::highCut)
@@ -189,7 +184,7 @@ juce::String EqDisplay::bandLabelText (int band) const
     else
         text << separator << "Q " << juce::String (snapshot.q, 2);
 
-    if (hasGain (snapshot.type) && std::abs (snapshot.range) > audibleGainDb)
+    if (filterHasGain (snapshot.type) && std::abs (snapshot.range) > audibleGainDb)
         text << separator << "Dynamik " << signedDb (snapshot.range, 0.0f) << " dB ab " << juce::String (snapshot.thresh, 1) << " dB";
 
     if (! snapshot.active)
@@ -304,7 +299,7 @@ void EqDisplay::paint (juce::Graphics& g)
         const auto colour = snapshot.active ? bandColour (band) : labelColour;
 
         // Dynamics: a bar to gain + range with a tick at its end, and a ring at the gain now.
-        if (hasGain (snapshot.type) && std::abs (snapshot.range) > audibleGainDb)
+        if (filterHasGain (snapshot.type) && std::abs (snapshot.range) > audibleGainDb)
         {
             const auto plotY = [&] (float gainDb) { return juce::jlimit (plot.getY(), plot.getBottom(), gainToY (gainDb)); };
             const float rangeY = plotY (snapshot.gain + snapshot.range);
