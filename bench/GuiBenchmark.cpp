@@ -129,30 +129,6 @@ struct Session
     juce::Random random { 20240611 };
 };
 
-EqDisplay* findDisplay (juce::Component& parent)
-{
-    if (auto* display = dynamic_cast<EqDisplay*> (&parent))
-        return display;
-    for (auto* child : parent.getChildren())
-        if (auto* display = findDisplay (*child))
-            return display;
-    return nullptr;
-}
-
-// The editor's own timer callback, when the editor has a public one (an empty function
-// otherwise), so the benchmark builds against every stage of the editor.
-template <typename Editor>
-auto timerTickOf (Editor& editor, int) -> decltype (editor.timerCallback(), std::function<void()>())
-{
-    return [&editor] { editor.timerCallback(); };
-}
-
-template <typename Editor>
-std::function<void()> timerTickOf (Editor&, long)
-{
-    return {};
-}
-
 void paintInto (juce::Component& component, juce::Image& image, float scale)
 {
     juce::Graphics g (image);
@@ -227,13 +203,11 @@ int main (int argc, char** argv)
 
     // The whole editor, with its own display's spectra filled by a few ticks.
     std::unique_ptr<juce::AudioProcessorEditor> editor (session.processor.createEditorIfNeeded());
-    if (auto* editorDisplay = findDisplay (*editor))
+    auto& eqEditor = dynamic_cast<WellenbildmeisterEditor&> (*editor);
+    for (int tick = 0; tick < 20; ++tick)
     {
-        for (int tick = 0; tick < 20; ++tick)
-        {
-            feed();
-            editorDisplay->timerCallback();
-        }
+        feed();
+        eqEditor.display.timerCallback();
     }
 
     const struct
@@ -250,24 +224,17 @@ int main (int argc, char** argv)
     }
 
     // The rest of the editor alone: the same paint with the EQ display hidden.
-    if (auto* editorDisplay = findDisplay (*editor))
     {
         editor->setSize (1100, 760);
         juce::Image image (juce::Image::ARGB, 1100, 760, true);
-        editorDisplay->setVisible (false);
+        eqEditor.display.setVisible (false);
         printRow ("  of which all but the EQ display, 1100 x 760", measure (runs, nothing, [&] { paintInto (*editor, image, 1.0f); }));
-        editorDisplay->setVisible (true);
+        eqEditor.display.setVisible (true);
     }
 
-    if (const auto editorTick = timerTickOf (dynamic_cast<WellenbildmeisterEditor&> (*editor), 0))
-    {
-        editorTick(); // takes in the current state
-        printRow ("editor timer tick, unchanged state key", measure (runs, nothing, editorTick));
-    }
-    else
-    {
-        std::printf ("%-52s %9s\n", "editor timer tick, unchanged state key", "no timer");
-    }
+    const auto editorTick = [&eqEditor] { eqEditor.timerCallback(); };
+    editorTick(); // takes in the current state
+    printRow ("editor timer tick, unchanged state key", measure (runs, nothing, editorTick));
 
     session.processor.editorBeingDeleted (editor.get());
     editor.reset();

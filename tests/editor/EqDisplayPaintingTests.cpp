@@ -2,6 +2,7 @@
 #include "EqDisplay.h"
 #include "OutputMeter.h"
 #include "TestHelpers.h"
+#include "WellenbildmeisterEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -463,20 +464,6 @@ TEST (EqDisplayPainting, TinyDisplaysPaintWithoutFault)
     }
 }
 
-namespace
-{
-template <typename ComponentType>
-ComponentType* findChild (juce::Component& parent)
-{
-    if (auto* found = dynamic_cast<ComponentType*> (&parent))
-        return found;
-    for (auto* child : parent.getChildren())
-        if (auto* found = findChild<ComponentType> (*child))
-            return found;
-    return nullptr;
-}
-} // namespace
-
 TEST (EqDisplayPainting, EditorShowsRealAudioAndTheBandsAHostSet)
 {
     // A session: four bands set through the host parameters (one dynamic bell that acts),
@@ -494,13 +481,9 @@ TEST (EqDisplayPainting, EditorShowsRealAudioAndTheBandsAHostSet)
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     editor->setSize (1100, 760);
-    auto* display = findChild<EqDisplay> (*editor);
-    auto* meter = findChild<OutputMeter> (*editor);
-    if (display == nullptr)
-    {
-        processor.editorBeingDeleted (editor.get());
-        GTEST_SKIP() << "this editor has no EQ display yet";
-    }
+    auto& eqEditor = dynamic_cast<WellenbildmeisterEditor&> (*editor);
+    auto* display = &eqEditor.display;
+    auto* meter = &eqEditor.outputMeter;
     display->setSelectedBand (2);
 
     juce::Random random (2024);
@@ -523,12 +506,10 @@ TEST (EqDisplayPainting, EditorShowsRealAudioAndTheBandsAHostSet)
         if (block % 3 == 2)
         {
             display->timerCallback();
-            if (meter != nullptr)
-                meter->timerCallback();
+            meter->timerCallback();
         }
     }
-    if (auto* editorTimer = dynamic_cast<juce::Timer*> (editor.get()))
-        editorTimer->timerCallback();
+    eqEditor.timerCallback();
 
     EXPECT_GT (std::abs (processor.bandDynamicGainDb[2].load()), 0.05f) << "the dynamic bell acts";
     const auto shown = render (*editor);
