@@ -98,7 +98,11 @@ float EqDisplay::spectrumDbToY (float levelDb) const
 
 juce::Point<float> EqDisplay::handlePosition (int band) const
 {
-    const auto snapshot = processor.getBandSnapshot (band);
+    return handlePosition (processor.getBandSnapshot (band));
+}
+
+juce::Point<float> EqDisplay::handlePosition (const BandSnapshot& snapshot) const
+{
     const float y = gainToY (filterHasGain (snapshot.type) ? snapshot.gain : 0.0f);
     const float lowestY = getPlotArea().getHeight() + 1.0f - handleBottomMargin;
 

@@ -68,6 +68,7 @@ public:
 
     // Where a band's handle is drawn and hit, and the used band whose handle is at a point.
     juce::Point<float> handlePosition (int band) const;
+    juce::Point<float> handlePosition (const BandSnapshot& band) const;
     int bandAtPosition (juce::Point<float> position) const;
 
     // Band parameter access; field is a band parameter name such as "freq" or "gain".
@@ -99,6 +100,7 @@ public:
         int numPoints = 0;
         std::array<BandSnapshot, numBands> snapshots;
         std::array<bool, numBands> used {};
+        std::array<float, numBands> dynamicGainDb {}; // as published by the audio thread; 0 without a gain
         std::array<std::vector<float>, numBands> bandDb; // dynamic response; empty while not in use
         std::vector<float> total;                        // summed over the active bands
         std::vector<float> staticTotal;                  // the same without the dynamic gains

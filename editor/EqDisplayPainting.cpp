@@ -141,6 +141,7 @@ EqDisplay::ResponseCurves EqDisplay::computeResponseCurves() const
         const float dynamicGain = filterHasGain (snapshot.type) ? processor.bandDynamicGainDb[band].load (std::memory_order_relaxed) : 0.0f;
 
         curves.snapshots[band] = snapshot;
+        curves.dynamicGainDb[band] = dynamicGain;
         curves.used[band] = used;
         curves.anyBandUsed = curves.anyBandUsed || used;
         curves.dynamicsActing = curves.dynamicsActing || (snapshot.active && std::abs (dynamicGain) > audibleGainDb);
@@ -295,7 +296,7 @@ void EqDisplay::paint (juce::Graphics& g)
             return;
 
         const auto& snapshot = curves.snapshots[(size_t) band];
-        const auto p = handlePosition (band);
+        const auto p = handlePosition (snapshot);
         const auto colour = snapshot.active ? bandColour (band) : labelColour;
 
         // Dynamics: a bar to gain + range with a tick at its end, and a ring at the gain now.
@@ -303,7 +304,7 @@ void EqDisplay::paint (juce::Graphics& g)
         {
             const auto plotY = [&] (float gainDb) { return juce::jlimit (plot.getY(), plot.getBottom(), gainToY (gainDb)); };
             const float rangeY = plotY (snapshot.gain + snapshot.range);
-            const float dynamicY = plotY (snapshot.gain + processor.bandDynamicGainDb[(size_t) band].load (std::memory_order_relaxed));
+            const float dynamicY = plotY (snapshot.gain + curves.dynamicGainDb[(size_t) band]);
 
             g.setColour (colour.withAlpha (0.35f));
             g.fillRoundedRectangle (p.x - 3.0f, std::min (rangeY, p.y), 6.0f, std::abs (rangeY - p.y), 3.0f);
@@ -352,7 +353,7 @@ void EqDisplay::paint (juce::Graphics& g)
         const float boxHeight = 22.0f;
 
         // Above the handle, or below it where there is no room above.
-        const auto p = handlePosition (infoBand);
+        const auto p = handlePosition (curves.snapshots[(size_t) infoBand]);
         const float top = p.y - 37.0f < plot.getY() + 2.0f ? p.y + 16.0f : p.y - 37.0f;
         const auto box = juce::Rectangle<float> (p.x - boxWidth * 0.5f, top, boxWidth, boxHeight).constrainedWithin (plot.reduced (4.0f));
 
