@@ -1,13 +1,9 @@
 #include "WellenbildmeisterEditor.h"
 
+#include "Palette.h"
+
 namespace
 {
-const juce::Colour noBandAccent (0xff1d3b66);
-const juce::Colour unusedButtonColour (0x14ffffff);
-const juce::Colour usedButtonText (0xffffffff);
-const juce::Colour unusedButtonText (0xffa9bbd6);
-const juce::Colour selectedButtonText (0xff061430);
-
 constexpr juce::uint8 usedButtonAlpha = 0x59;
 constexpr float disabledAlpha = 0.35f;
 
@@ -110,10 +106,10 @@ void WellenbildmeisterEditor::timerCallback()
         auto& button = bandButtons[(size_t) i];
         const auto colour = bandColour (i);
         const bool used = eqProcessor.isBandUsed (i);
-        button.setColour (juce::TextButton::buttonColourId, used ? colour.withAlpha (usedButtonAlpha) : unusedButtonColour);
+        button.setColour (juce::TextButton::buttonColourId, used ? colour.withAlpha (usedButtonAlpha) : palette::faintWhite);
         button.setColour (juce::TextButton::buttonOnColourId, colour);
-        button.setColour (juce::TextButton::textColourOffId, used ? usedButtonText : unusedButtonText);
-        button.setColour (juce::TextButton::textColourOnId, selectedButtonText);
+        button.setColour (juce::TextButton::textColourOffId, used ? palette::white : palette::greyBlue);
+        button.setColour (juce::TextButton::textColourOnId, palette::nearBlack);
         button.setToggleState (i == band, juce::dontSendNotification);
     }
 
@@ -127,7 +123,7 @@ void WellenbildmeisterEditor::timerCallback()
     }
     else
     {
-        content.accentColour = noBandAccent;
+        content.accentColour = palette::darkBlue;
         content.hintText = {};
     }
     content.repaint();

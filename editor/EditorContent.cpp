@@ -1,24 +1,12 @@
 #include "WellenbildmeisterEditor.h"
 
+#include "Palette.h"
 #include "VorlaBadge.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::Colour backgroundCentre (0xff12386e);
-const juce::Colour backgroundMiddle (0xff0a2147);
-const juce::Colour backgroundEdge (0xff061430);
-const juce::Colour yellow (0xffffcf3f);
-const juce::Colour orange (0xffff7a2a);
-const juce::Colour accentBlue (0xff2aa7ff);
-const juce::Colour white (0xffffffff);
-const juce::Colour ruleBlue (0xff2f7fc4);
-const juce::Colour lightBlue (0xff8fd0ff);
-const juce::Colour greyBlue (0xffa9bbd6);
-const juce::Colour outlineBlue (0xff1d3b66);
-const juce::Colour hintColour (0xffcfe3ff);
-
 constexpr float panelCornerSize = 12.0f;
 // The EQ display's panel is opaque inside its rounded corners. The area left to it keeps a
 // margin from its edges, so that at any scale the pixels under its anti-aliased edge get
@@ -93,17 +81,17 @@ void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
         g.excludeClipRegion (displayArea.reduced (displayEdgeMargin, displayCornerSize));
 
         const float radius = h * 0.8f;
-        g.setColour (backgroundEdge);
+        g.setColour (palette::nearBlack);
         g.fillRect (0.0f, radius, w, h - radius);
 
-        juce::ColourGradient background (backgroundCentre, w * 0.5f, 0.0f, backgroundEdge, w * 0.5f, radius, true);
-        background.addColour (0.55, backgroundMiddle);
+        juce::ColourGradient background (palette::panelBlue, w * 0.5f, 0.0f, palette::nearBlack, w * 0.5f, radius, true);
+        background.addColour (0.55, palette::deepBlue);
         g.setGradientFill (background);
         g.fillRect (0.0f, 0.0f, w, radius);
     }
 
-    juce::ColourGradient topStrip (yellow, 0.0f, 0.0f, accentBlue, w, 0.0f, false);
-    topStrip.addColour (0.5, orange);
+    juce::ColourGradient topStrip (palette::yellow, 0.0f, 0.0f, palette::accentBlue, w, 0.0f, false);
+    topStrip.addColour (0.5, palette::orange);
     g.setGradientFill (topStrip);
     g.fillRect (0.0f, 0.0f, w, 3.0f);
 
@@ -114,8 +102,8 @@ void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
     juce::AttributedString maker;
     maker.setJustification (juce::Justification::left);
     maker.setLineSpacing (0.0f);
-    maker.append ("Vorla ", makerFont, white);
-    maker.append ("Vaze", makerFont, accentBlue);
+    maker.append ("Vorla ", makerFont, palette::white);
+    maker.append ("Vaze", makerFont, palette::accentBlue);
     maker.setWordWrap (juce::AttributedString::none);
     maker.draw (g, { textLeft, 12.0f, 260.0f, 48.0f });
 
@@ -127,14 +115,14 @@ void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
     const float blockWidth = juce::jmax (titleWidth + 64.0f, 208.0f);
     const float titleX = textLeft + (blockWidth - titleWidth) * 0.5f;
     const float rightRuleX = titleX + titleWidth + 8.0f;
-    g.setColour (ruleBlue);
+    g.setColour (palette::ruleBlue);
     g.fillRect (textLeft, 68.0f, juce::jmax (titleX - 130.0f, 6.0f), 1.0f);
     g.fillRect (rightRuleX, 68.0f, juce::jmax (textLeft + blockWidth - rightRuleX, 6.0f), 1.0f);
-    g.setColour (lightBlue);
+    g.setColour (palette::lightBlue);
     g.setFont (titleFont);
     g.drawSingleLineText (titleText, juce::roundToInt (titleX), 73);
 
-    g.setColour (greyBlue);
+    g.setColour (palette::greyBlue);
     g.setFont (makeFont (12.0f, juce::Font::italic));
     g.drawText (juce::String::fromUTF8 (subtitleText), juce::Rectangle<float> (textLeft, 78.0f, 380.0f, 18.0f),
                 juce::Justification::centredLeft, true);
@@ -142,16 +130,16 @@ void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
     for (const auto& area : { bandArea, filterArea, outputArea })
     {
         const auto panel = area.toFloat();
-        g.setColour (backgroundEdge.withAlpha (0.55f));
+        g.setColour (palette::nearBlack.withAlpha (0.55f));
         g.fillRoundedRectangle (panel, panelCornerSize);
-        g.setColour (outlineBlue);
+        g.setColour (palette::darkBlue);
         g.drawRoundedRectangle (panel.getX() + 0.5f, panel.getY() + 0.5f, juce::jmax (panel.getWidth() - 1.0f, 0.0f),
                                 juce::jmax (panel.getHeight() - 1.0f, 0.0f), panelCornerSize, 1.0f);
     }
 
     const auto headingFont = makeFont (11.5f, juce::Font::bold).withExtraKerningFactor (0.3f);
     const auto drawSectionHeading = [&g, &headingFont] (const char* text, float x, float y, float width) {
-        g.setColour (lightBlue);
+        g.setColour (palette::lightBlue);
         g.setFont (headingFont);
         g.drawText (text, juce::Rectangle<float> (x, y, width, 16.0f), juce::Justification::centredLeft, true);
     };
@@ -161,7 +149,7 @@ void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
     drawSectionHeading ("DYNAMIK", (float) dynamicsHeadingX, headingY, 200.0f);
     drawSectionHeading ("AUSGANG", (float) outputArea.getX() + 14.0f, (float) outputArea.getY() + 8.0f, 100.0f);
 
-    g.setColour (outlineBlue);
+    g.setColour (palette::darkBlue);
     g.fillRect (dynamicsHeadingX - 12, filterArea.getY() + 14, 1, filterArea.getHeight() - 28);
 }
 
@@ -173,12 +161,12 @@ void WellenbildmeisterEditor::Content::paintSelection (juce::Graphics& g) const
 
     if (hintText.isNotEmpty())
     {
-        g.setColour (hintColour);
+        g.setColour (palette::paleBlue);
         g.setFont (makeFont (12.0f, juce::Font::plain));
     }
     else
     {
-        g.setColour (greyBlue);
+        g.setColour (palette::greyBlue);
         g.setFont (makeFont (12.0f, juce::Font::italic));
     }
     const int strip = juce::jmin (filterArea.getHeight(), 30);

@@ -59,12 +59,7 @@ juce::Rectangle<float> EqDisplay::getPlotArea() const
 
 float EqDisplay::getScaleDb() const
 {
-    // Limited before the cast, which is undefined outside int's range; a host's NaN or
-    // infinity counts as the parameter's default, +-12 dB.
-    const float raw = processor.apvts.getRawParameterValue ("scale")->load();
-    if (! std::isfinite (raw))
-        return scaleRangeDb[1];
-    return scaleRangeDb[(size_t) juce::jlimit (0.0f, (float) scaleRangeDb.size() - 1.0f, raw)];
+    return scaleRangeDb[(size_t) processor.readDisplayScale()];
 }
 
 double EqDisplay::xToFrequency (float x) const
@@ -81,8 +76,13 @@ float EqDisplay::frequencyToX (double frequency) const
 
 float EqDisplay::gainToY (float gainDb) const
 {
+    return gainToY (gainDb, getScaleDb());
+}
+
+float EqDisplay::gainToY (float gainDb, float scaleDb) const
+{
     const float centre = getPlotArea().getHeight() * 0.5f;
-    return (centre + 1.0f) - (gainDb / getScaleDb()) * (centre - gainAxisMargin);
+    return (centre + 1.0f) - (gainDb / scaleDb) * (centre - gainAxisMargin);
 }
 
 float EqDisplay::yToGain (float y) const
@@ -98,12 +98,12 @@ float EqDisplay::spectrumDbToY (float levelDb) const
 
 juce::Point<float> EqDisplay::handlePosition (int band) const
 {
-    return handlePosition (processor.getBandSnapshot (band));
+    return handlePosition (processor.getBandSnapshot (band), getScaleDb());
 }
 
-juce::Point<float> EqDisplay::handlePosition (const BandSnapshot& snapshot) const
+juce::Point<float> EqDisplay::handlePosition (const BandSnapshot& snapshot, float scaleDb) const
 {
-    const float y = gainToY (filterHasGain (snapshot.type) ? snapshot.gain : 0.0f);
+    const float y = gainToY (filterHasGain (snapshot.type) ? snapshot.gain : 0.0f, scaleDb);
     const float lowestY = getPlotArea().getHeight() + 1.0f - handleBottomMargin;
 
     return { frequencyToX (snapshot.freq), y < handleTopLimit ? handleTopLimit : juce::jmin (y, lowestY) };

@@ -16,10 +16,6 @@ constexpr std::array<juce::uint32, numBands> bandColours { 0xffffcf3f, 0xffff7a2
 // Half range of the display's gain axis in dB, by DisplayScale.
 constexpr std::array<float, 4> scaleRangeDb { 6.0f, 12.0f, 24.0f, 30.0f };
 
-// The filter types' texts in FilterType order, as the "type" parameter shows them.
-constexpr std::array<const char*, numFilterTypes> filterTypeNames { "Glocke",   "Low Shelf", "High Shelf", "Low Cut",
-                                                                  "High Cut", "Notch",     "Bandpass" };
-
 // Bell and shelves have a gain (and dynamics); the other types ignore both.
 constexpr bool filterHasGain (int type)
 {
@@ -63,12 +59,13 @@ public:
     double xToFrequency (float x) const;
     float frequencyToX (double frequency) const;
     float gainToY (float gainDb) const;
+    float gainToY (float gainDb, float scaleDb) const; // with the scale read once by the caller
     float yToGain (float y) const;
     float spectrumDbToY (float levelDb) const;
 
     // Where a band's handle is drawn and hit, and the used band whose handle is at a point.
     juce::Point<float> handlePosition (int band) const;
-    juce::Point<float> handlePosition (const BandSnapshot& band) const;
+    juce::Point<float> handlePosition (const BandSnapshot& band, float scaleDb) const;
     int bandAtPosition (juce::Point<float> position) const;
 
     // Band parameter access; field is a band parameter name such as "freq" or "gain".
@@ -107,7 +104,10 @@ public:
         bool anyBandUsed = false;
         bool dynamicsActing = false; // some active band's dynamic gain is above 0.05 dB in size
     };
-    ResponseCurves computeResponseCurves() const;
+    // Reads the bands and brings the curves up to date. A band's responses are computed again
+    // only when something they depend on changed: its filter settings, its published dynamic
+    // gain, the plot width or the sample rate. The result stays valid until the next call.
+    const ResponseCurves& computeResponseCurves();
     float curvePointX (int point, int numPoints) const;
 
     // The display's state. The editor reads selectedBand; only the display writes these.
@@ -135,6 +135,28 @@ public:
 
 private:
     juce::RangedAudioParameter* findBandParameter (int band, const char* field) const;
+    bool bandCurveIsCurrent (int band, const BandSnapshot& snapshot, bool used, float dynamicGainDb) const;
+
+    // The curves as last computed, what they were computed for, and each active band's
+    // response without its dynamic gain, which goes into the static total.
+    ResponseCurves responseCurves;
+    std::array<std::vector<float>, numBands> bandStaticDb;
+    std::vector<double> curveFrequencies;
+    float curvesPlotWidth = 0.0f;
+    double curvesSampleRate = 0.0; // 0 until the first computation
+
+    // The column mapping of the spectra, kept until the plot width or the sample rate changes.
+    struct SpectrumColumn
+    {
+        bool interpolates = false;      // narrower than a bin: between firstBin and lastBin, the next
+        int firstBin = 0, lastBin = -1; // otherwise: the loudest of these bins
+        float fraction = 0.0f;     // weight of the upper bin when interpolating
+        float octavesFrom1k = 0.0f; // log2 of the column's centre frequency / 1 kHz
+        bool aboveNyquist = false;
+    };
+    void updateSpectrumColumns (double sampleRate);
+    std::vector<SpectrumColumn> spectrumColumns;
+    double spectrumColumnsSampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqDisplay)
 };

@@ -1,6 +1,5 @@
 #include "EqDisplay.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -16,7 +15,7 @@ constexpr double fallbackSampleRate = 48000.0;
 
 void EqDisplay::timerCallback()
 {
-    const auto mode = (int) processor.apvts.getRawParameterValue ("analyzer")->load();
+    const auto mode = processor.readAnalyserMode();
 
     // Both queues are drained on every tick, so neither fills while a spectrum is hidden.
     pullAnalyserSamples (processor.preAnalyserFifo, preHistory);
@@ -40,6 +39,47 @@ void EqDisplay::timerCallback()
     repaint();
 }
 
+void EqDisplay::updateSpectrumColumns (double sampleRate)
+{
+    const auto numColumns = (size_t) getPlotArea().getWidth();
+    if (spectrumColumns.size() == numColumns && spectrumColumnsSampleRate == sampleRate)
+        return;
+
+    spectrumColumns.resize (numColumns);
+    spectrumColumnsSampleRate = sampleRate;
+    const auto binWidth = sampleRate / fftSize;
+    const auto nyquist = sampleRate * 0.5;
+
+    for (size_t i = 0; i < numColumns; ++i)
+    {
+        const auto lowFrequency = xToFrequency ((float) (1 + i));
+        const auto highFrequency = xToFrequency ((float) (2 + i));
+        const auto lowBin = lowFrequency / binWidth;
+        const auto highBin = highFrequency / binWidth;
+        const auto centreFrequency = (lowFrequency + highFrequency) * 0.5;
+
+        auto& column = spectrumColumns[i];
+        column.interpolates = highBin - lowBin < 1.0;
+        if (column.interpolates)
+        {
+            // Narrower than a bin: between the two bins around the column's centre.
+            const auto centre = juce::jlimit (0.0, (double) (highestBin - 1), (lowBin + highBin) * 0.5);
+            column.firstBin = (int) centre;
+            column.lastBin = column.firstBin + 1;
+            column.fraction = (float) (centre - column.firstBin);
+        }
+        else
+        {
+            // Wider: every bin the column covers; none when it starts above the highest.
+            column.firstBin = (int) lowBin;
+            column.lastBin = juce::jmin ((int) highBin, highestBin);
+            column.fraction = 0.0f;
+        }
+        column.octavesFrom1k = (float) std::log2 (centreFrequency / 1000.0);
+        column.aboveNyquist = centreFrequency > nyquist;
+    }
+}
+
 void EqDisplay::updateSpectrum (const std::vector<float>& history, std::vector<float>& spectrum)
 {
     const auto numColumns = (size_t) juce::jmax (1, (int) getPlotArea().getWidth());
@@ -54,51 +94,43 @@ void EqDisplay::updateSpectrum (const std::vector<float>& history, std::vector<f
         return;
     }
 
-    std::fill (fftBuffer.begin(), fftBuffer.end(), 0.0f);
+    const auto reportedRate = processor.getSampleRate();
+    updateSpectrumColumns (reportedRate > 0.0 ? reportedRate : fallbackSampleRate);
+
+    // The transform reads only the first half of its buffer; the second half is room for its
+    // output, which it fills completely.
     for (size_t i = 0; i < (size_t) fftSize; ++i)
         fftBuffer[i] = hannWindow[i] * history[i];
 
     fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), true);
 
-    const auto reportedRate = processor.getSampleRate();
-    const auto sampleRate = reportedRate > 0.0 ? reportedRate : fallbackSampleRate;
-    const auto binWidth = sampleRate / fftSize;
-    const auto nyquist = sampleRate * 0.5;
-
     for (size_t i = 0; i < numColumns; ++i)
     {
-        const auto lowFrequency = xToFrequency ((float) (1 + i));
-        const auto highFrequency = xToFrequency ((float) (2 + i));
-        const auto lowBin = lowFrequency / binWidth;
-        const auto highBin = highFrequency / binWidth;
+        const auto& column = spectrumColumns[i];
+        auto& shown = spectrum[i];
+        if (column.aboveNyquist)
+        {
+            shown = silenceDb;
+            continue;
+        }
 
         float magnitude = 0.0f;
-        if (highBin - lowBin < 1.0)
+        if (column.interpolates)
         {
-            // Narrower than a bin: interpolate between the two bins around the column's centre.
-            const auto centre = juce::jlimit (0.0, (double) (highestBin - 1), (lowBin + highBin) * 0.5);
-            const auto bin = (int) centre;
-            const auto fraction = (float) (centre - bin);
-            magnitude = (1.0f - fraction) * fftBuffer[(size_t) bin] + fraction * fftBuffer[(size_t) bin + 1];
+            magnitude = (1.0f - column.fraction) * fftBuffer[(size_t) column.firstBin]
+                        + column.fraction * fftBuffer[(size_t) column.lastBin];
         }
         else
         {
-            // Wider: the loudest bin the column covers.
-            for (int bin = (int) lowBin; bin <= juce::jmin ((int) highBin, highestBin); ++bin)
+            for (int bin = column.firstBin; bin <= column.lastBin; ++bin)
                 magnitude = juce::jmax (magnitude, fftBuffer[(size_t) bin]);
         }
 
         magnitude *= magnitudeScale;
         const float level = magnitude > 0.0f ? juce::jmax (20.0f * std::log10 (magnitude), silenceDb) : silenceDb;
-
-        const auto centreFrequency = (lowFrequency + highFrequency) * 0.5;
-        const float target = (float) std::log2 (centreFrequency / 1000.0) * tiltDbPerOctave + level;
+        const float target = column.octavesFrom1k * tiltDbPerOctave + level;
 
         // Quick rise, slow fall.
-        auto& shown = spectrum[i];
         shown = target > shown ? shown + (target - shown) * riseFraction : juce::jmax (shown - fallDbPerTick, target);
-
-        if (centreFrequency > nyquist)
-            shown = silenceDb;
     }
 }

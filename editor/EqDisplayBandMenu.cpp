@@ -21,8 +21,7 @@ juce::PopupMenu EqDisplay::buildBandMenu (int band) const
 
     juce::PopupMenu slopeMenu;
     for (int slope = 0; slope < numSlopes; ++slope)
-        slopeMenu.addItem (firstSlopeId + slope, juce::String (slopeDbPerOctave[(size_t) slope]) + " dB/Okt", true,
-                           snapshot.slope == slope);
+        slopeMenu.addItem (firstSlopeId + slope, slopeText (slope), true, snapshot.slope == slope);
     const bool isCut = snapshot.type == (int) FilterType::lowCut || snapshot.type == (int) FilterType::highCut;
     menu.addSubMenu ("Steilheit", slopeMenu, isCut);
 

@@ -1,6 +1,7 @@
 #include "EqDisplay.h"
 
 #include "BandFilter.h"
+#include "Palette.h"
 #include "VorlaLookAndFeel.h"
 
 #include <algorithm>
@@ -8,22 +9,6 @@
 
 namespace
 {
-const juce::Colour panelTop (0xff081a3a);
-const juce::Colour panelBottom (0xff040c1e);
-const juce::Colour gridColour (0xff1d3b66); // also the frame
-const juce::Colour zeroLineColour (0xff2f5f9e);
-const juce::Colour labelColour (0xffa9bbd6); // also switched-off bands and the help line
-const juce::Colour highlightColour (0xff8fd0ff); // 0 dB label, post-spectrum outline
-const juce::Colour preSpectrumFill (0x30a9bbd6);
-const juce::Colour preSpectrumOutline (0x40a9bbd6);
-const juce::Colour postSpectrumFill (0xff2aa7ff);
-const juce::Colour totalStartColour (0xffffcf3f);
-const juce::Colour totalEndColour (0xffff7a2a);
-const juce::Colour darkColour (0xff061430); // handle numbers, info box
-const juce::Colour hoverColour (0xffcfe3ff); // also the empty-state title
-const juce::Colour white (0xffffffff);
-const juce::Colour shadowColour (0xff000000);
-
 constexpr float panelCornerSize = 12.0f;
 constexpr float curveOvershoot = 4.0f;   // off-scale curves are held this far beyond the plot
 constexpr float audibleGainDb = 0.05f;  // smaller dynamic gains and ranges are not shown
@@ -53,13 +38,13 @@ void drawFrequencyGrid (juce::Graphics& g, const EqDisplay& display, juce::Recta
                 continue;
 
             const float x = display.frequencyToX (frequency);
-            g.setColour (gridColour.withAlpha (i == 1 ? 0.9f : 0.45f));
+            g.setColour (palette::darkBlue.withAlpha (i == 1 ? 0.9f : 0.45f));
             g.fillRect (x, plot.getY(), 1.0f, plot.getHeight());
 
             if ((i == 1 || i == 2 || i == 5) && frequency > 15)
             {
                 const auto text = frequency >= 1000 ? juce::String (frequency / 1000) + "k" : juce::String (frequency);
-                g.setColour (labelColour.withAlpha (0.75f));
+                g.setColour (palette::greyBlue.withAlpha (0.75f));
                 g.drawText (text, juce::Rectangle<float> (x - 20.0f, plot.getBottom() + 3.0f, 40.0f, 14.0f),
                             juce::Justification::centred, true);
             }
@@ -67,28 +52,27 @@ void drawFrequencyGrid (juce::Graphics& g, const EqDisplay& display, juce::Recta
     }
 }
 
-void drawDecibelGrid (juce::Graphics& g, const EqDisplay& display, juce::Rectangle<float> plot)
+void drawDecibelGrid (juce::Graphics& g, const EqDisplay& display, juce::Rectangle<float> plot, float scale)
 {
-    const float scale = display.getScaleDb();
     const float step = scale <= 6.0f ? 2.0f : (scale <= 12.0f ? 3.0f : 6.0f);
 
     for (float value = -scale; value <= scale + 0.01f; value += step)
     {
-        const float y = display.gainToY (value);
+        const float y = display.gainToY (value, scale);
         const bool isZero = std::abs (value) < 0.01f;
 
         if (isZero)
         {
-            g.setColour (zeroLineColour);
+            g.setColour (palette::outlineBlue);
             g.fillRect (plot.getX(), y, plot.getWidth(), 1.2f);
         }
         else
         {
-            g.setColour (gridColour.withAlpha (0.55f));
+            g.setColour (palette::darkBlue.withAlpha (0.55f));
             g.fillRect (plot.getX(), y, plot.getWidth(), 1.0f);
         }
 
-        g.setColour (isZero ? highlightColour : labelColour.withAlpha (0.75f));
+        g.setColour (isZero ? palette::lightBlue : palette::greyBlue.withAlpha (0.75f));
         g.drawText ((value > 0.0f ? "+" : "") + juce::String ((int) value),
                     juce::Rectangle<float> (plot.getRight() + 2.0f, y - 7.0f, 34.0f, 14.0f),
                     juce::Justification::centredLeft, true);
@@ -97,12 +81,12 @@ void drawDecibelGrid (juce::Graphics& g, const EqDisplay& display, juce::Rectang
 
 void drawEmptyState (juce::Graphics& g, juce::Rectangle<float> plot)
 {
-    g.setColour (hoverColour.withAlpha (0.85f));
+    g.setColour (palette::paleBlue.withAlpha (0.85f));
     g.setFont (makeFont (15.0f, juce::Font::bold));
     g.drawText ("Doppelklick in die Kurve setzt ein Band",
                 plot.withHeight (std::max (0.0f, 0.42f * plot.getHeight())), juce::Justification::centredBottom, true);
 
-    g.setColour (labelColour);
+    g.setColour (palette::greyBlue);
     g.setFont (makeFont (12.0f, juce::Font::plain));
     g.drawText (juce::String::fromUTF8 ("Ziehen: Frequenz und Gain \xc2\xb7 Mausrad: Q \xc2\xb7 ") + altKeyName
                     + juce::String::fromUTF8 (" ziehen: Dynamik \xc2\xb7 Rechtsklick: Typ und Kanal \xc2\xb7 "
@@ -118,27 +102,52 @@ float EqDisplay::curvePointX (int point, int numPoints) const
     return plot.getX() + (float) point * plot.getWidth() / (float) (numPoints - 1);
 }
 
-EqDisplay::ResponseCurves EqDisplay::computeResponseCurves() const
+bool EqDisplay::bandCurveIsCurrent (int band, const BandSnapshot& snapshot, bool used, float dynamicGainDb) const
 {
+    if (used != responseCurves.used[(size_t) band])
+        return false;
+    if (! used)
+        return true; // a band not in use has no curve
+
+    // Only what the filter design and the sums read; range, threshold and times do not count.
+    const auto& last = responseCurves.snapshots[(size_t) band];
+    return dynamicGainDb == responseCurves.dynamicGainDb[(size_t) band] && snapshot.active == last.active
+           && snapshot.type == last.type && snapshot.freq == last.freq && snapshot.gain == last.gain
+           && snapshot.q == last.q && snapshot.slope == last.slope;
+}
+
+const EqDisplay::ResponseCurves& EqDisplay::computeResponseCurves()
+{
+    auto& curves = responseCurves;
     const auto reportedRate = processor.getSampleRate();
     const auto sampleRate = reportedRate > 0.0 ? reportedRate : fallbackSampleRate;
+    const auto plotWidth = getPlotArea().getWidth();
 
-    // Half a point per pixel column is as smooth as these curves get.
-    ResponseCurves curves;
-    curves.numPoints = juce::jmax (2, (int) (getPlotArea().getWidth() * 0.5f));
+    // A new frequency axis invalidates every band's curve.
+    const bool axisChanged = plotWidth != curvesPlotWidth || sampleRate != curvesSampleRate;
+    if (axisChanged)
+    {
+        curvesPlotWidth = plotWidth;
+        curvesSampleRate = sampleRate;
+
+        // Half a point per pixel column is as smooth as these curves get.
+        curves.numPoints = juce::jmax (2, (int) (plotWidth * 0.5f));
+        curveFrequencies.resize ((size_t) curves.numPoints);
+        for (size_t k = 0; k < curveFrequencies.size(); ++k)
+            curveFrequencies[k] = xToFrequency (curvePointX ((int) k, curves.numPoints));
+    }
     const auto numPoints = (size_t) curves.numPoints;
-    curves.total.assign (numPoints, 0.0f);
-    curves.staticTotal.assign (numPoints, 0.0f);
 
-    std::vector<double> frequencies (numPoints);
-    for (size_t k = 0; k < numPoints; ++k)
-        frequencies[k] = xToFrequency (curvePointX ((int) k, curves.numPoints));
+    bool anyCurveChanged = axisChanged;
+    curves.anyBandUsed = false;
+    curves.dynamicsActing = false;
 
     for (size_t band = 0; band < (size_t) numBands; ++band)
     {
         const auto snapshot = processor.getBandSnapshot ((int) band);
         const bool used = processor.isBandUsed ((int) band);
         const float dynamicGain = filterHasGain (snapshot.type) ? processor.bandDynamicGainDb[band].load (std::memory_order_relaxed) : 0.0f;
+        const bool current = ! axisChanged && bandCurveIsCurrent ((int) band, snapshot, used, dynamicGain);
 
         curves.snapshots[band] = snapshot;
         curves.dynamicGainDb[band] = dynamicGain;
@@ -146,22 +155,44 @@ EqDisplay::ResponseCurves EqDisplay::computeResponseCurves() const
         curves.anyBandUsed = curves.anyBandUsed || used;
         curves.dynamicsActing = curves.dynamicsActing || (snapshot.active && std::abs (dynamicGain) > audibleGainDb);
 
-        if (! used)
+        if (current)
             continue;
+        anyCurveChanged = true;
+
+        auto& bandDb = curves.bandDb[band];
+        auto& staticDb = bandStaticDb[band];
+        if (! used)
+        {
+            bandDb.clear();
+            staticDb.clear();
+            continue;
+        }
 
         // The very cascades the audio thread runs: with the published dynamic gain, and without.
         const auto dynamicCascade = designBandFilter (snapshot, snapshot.gain + dynamicGain, sampleRate);
         const auto staticCascade = designBandFilter (snapshot, snapshot.gain, sampleRate);
 
-        auto& bandDb = curves.bandDb[band];
         bandDb.resize (numPoints);
+        staticDb.resize (snapshot.active ? numPoints : 0);
         for (size_t k = 0; k < numPoints; ++k)
+            bandDb[k] = responseDb (dynamicCascade, curveFrequencies[k], sampleRate);
+        for (size_t k = 0; k < staticDb.size(); ++k)
+            staticDb[k] = responseDb (staticCascade, curveFrequencies[k], sampleRate);
+    }
+
+    // Summed band after band at each point.
+    if (anyCurveChanged)
+    {
+        curves.total.assign (numPoints, 0.0f);
+        curves.staticTotal.assign (numPoints, 0.0f);
+        for (size_t band = 0; band < (size_t) numBands; ++band)
         {
-            bandDb[k] = responseDb (dynamicCascade, frequencies[k], sampleRate);
-            if (snapshot.active)
+            if (! curves.used[band] || ! curves.snapshots[band].active)
+                continue;
+            for (size_t k = 0; k < numPoints; ++k)
             {
-                curves.total[k] += bandDb[k];
-                curves.staticTotal[k] += responseDb (staticCascade, frequencies[k], sampleRate);
+                curves.total[k] += curves.bandDb[band][k];
+                curves.staticTotal[k] += bandStaticDb[band][k];
             }
         }
     }
@@ -181,7 +212,7 @@ juce::String EqDisplay::bandLabelText (int band) const
         text << separator << signedDb (snapshot.gain, 0.04f) << " dB";
 
     if (snapshot.type == (int) FilterType::lowCut || snapshot.type == (int) FilterType::highCut)
-        text << separator << slopeDbPerOctave[(size_t) snapshot.slope] << " dB/Okt";
+        text << separator << slopeText (snapshot.slope);
     else
         text << separator << "Q " << juce::String (snapshot.q, 2);
 
@@ -199,8 +230,9 @@ void EqDisplay::paint (juce::Graphics& g)
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
     const auto plot = getPlotArea();
+    const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
 
-    g.setGradientFill (juce::ColourGradient (panelTop, 0.0f, 0.0f, panelBottom, 0.0f, height, false));
+    g.setGradientFill (juce::ColourGradient (palette::displayTop, 0.0f, 0.0f, palette::displayBottom, 0.0f, height, false));
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, panelCornerSize);
 
     const juce::Graphics::ScopedSaveState insidePanel (g);
@@ -210,7 +242,7 @@ void EqDisplay::paint (juce::Graphics& g)
 
     g.setFont (makeFont (10.5f, juce::Font::plain));
     drawFrequencyGrid (g, *this, plot);
-    drawDecibelGrid (g, *this, plot);
+    drawDecibelGrid (g, *this, plot, scaleDb);
 
     const auto drawSpectrum = [&] (const std::vector<float>& spectrum, juce::Colour fill, juce::Colour outline) {
         if (spectrum.empty())
@@ -231,14 +263,14 @@ void EqDisplay::paint (juce::Graphics& g)
         g.strokePath (path, juce::PathStrokeType (1.0f));
     };
 
-    drawSpectrum (preSpectrum, preSpectrumFill, preSpectrumOutline);
-    drawSpectrum (postSpectrum, postSpectrumFill.withAlpha (0.32f), highlightColour.withAlpha (0.55f));
+    drawSpectrum (preSpectrum, palette::greyBlue.withAlpha ((juce::uint8) 0x30), palette::greyBlue.withAlpha ((juce::uint8) 0x40));
+    drawSpectrum (postSpectrum, palette::accentBlue.withAlpha (0.32f), palette::lightBlue.withAlpha (0.55f));
 
-    const auto curves = computeResponseCurves();
+    const auto& curves = computeResponseCurves();
     const auto numPoints = curves.numPoints;
-    const float zeroY = gainToY (0.0f);
+    const float zeroY = gainToY (0.0f, scaleDb);
     const auto curveY = [&] (float gainDb) {
-        return juce::jlimit (plot.getY() - curveOvershoot, plot.getBottom() + curveOvershoot, gainToY (gainDb));
+        return juce::jlimit (plot.getY() - curveOvershoot, plot.getBottom() + curveOvershoot, gainToY (gainDb, scaleDb));
     };
 
     // Each band's area between its curve and the 0 dB line.
@@ -255,7 +287,7 @@ void EqDisplay::paint (juce::Graphics& g)
         path.lineTo (plot.getRight(), zeroY);
         path.closeSubPath();
 
-        const auto colour = curves.snapshots[band].active ? bandColour ((int) band) : labelColour;
+        const auto colour = curves.snapshots[band].active ? bandColour ((int) band) : palette::greyBlue;
         const bool selected = (int) band == selectedBand;
         g.setColour (colour.withAlpha (selected ? 0.22f : 0.09f));
         g.fillPath (path);
@@ -279,16 +311,16 @@ void EqDisplay::paint (juce::Graphics& g)
         juce::Path dashes;
         juce::PathStrokeType (1.2f).createDashedStroke (dashes, makeCurvePath (curves.staticTotal), dashLengths, 2,
                                                         juce::AffineTransform(), 1.0f);
-        g.setColour (white.withAlpha (0.35f));
+        g.setColour (palette::white.withAlpha (0.35f));
         g.fillPath (dashes);
     }
 
     const auto totalPath = makeCurvePath (curves.total);
     const juce::PathStrokeType totalGlow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     const juce::PathStrokeType totalStroke (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    g.setColour (totalStartColour.withAlpha (0.25f));
+    g.setColour (palette::yellow.withAlpha (0.25f));
     g.strokePath (totalPath, totalGlow);
-    g.setGradientFill (juce::ColourGradient (totalStartColour, plot.getX(), 0.0f, totalEndColour, plot.getRight(), 0.0f, false));
+    g.setGradientFill (juce::ColourGradient (palette::yellow, plot.getX(), 0.0f, palette::orange, plot.getRight(), 0.0f, false));
     g.strokePath (totalPath, totalStroke);
 
     const auto drawHandle = [&] (int band) {
@@ -296,13 +328,13 @@ void EqDisplay::paint (juce::Graphics& g)
             return;
 
         const auto& snapshot = curves.snapshots[(size_t) band];
-        const auto p = handlePosition (snapshot);
-        const auto colour = snapshot.active ? bandColour (band) : labelColour;
+        const auto p = handlePosition (snapshot, scaleDb);
+        const auto colour = snapshot.active ? bandColour (band) : palette::greyBlue;
 
         // Dynamics: a bar to gain + range with a tick at its end, and a ring at the gain now.
         if (filterHasGain (snapshot.type) && std::abs (snapshot.range) > audibleGainDb)
         {
-            const auto plotY = [&] (float gainDb) { return juce::jlimit (plot.getY(), plot.getBottom(), gainToY (gainDb)); };
+            const auto plotY = [&] (float gainDb) { return juce::jlimit (plot.getY(), plot.getBottom(), gainToY (gainDb, scaleDb)); };
             const float rangeY = plotY (snapshot.gain + snapshot.range);
             const float dynamicY = plotY (snapshot.gain + curves.dynamicGainDb[(size_t) band]);
 
@@ -317,23 +349,23 @@ void EqDisplay::paint (juce::Graphics& g)
         const float radius = selected ? 10.5f : 9.0f;
         const auto body = juce::Rectangle<float> (p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius);
 
-        g.setColour (shadowColour.withAlpha (0.45f));
+        g.setColour (palette::black.withAlpha (0.45f));
         g.fillEllipse (body.translated (0.0f, 1.5f));
 
         g.setColour (snapshot.active ? colour : colour.withAlpha (0.45f));
         g.fillEllipse (body);
 
         if (selected)
-            g.setColour (white);
+            g.setColour (palette::white);
         else if (band == hoverBand)
-            g.setColour (hoverColour);
+            g.setColour (palette::paleBlue);
         else
             g.setColour (juce::Colour::fromRGBA ((juce::uint8) (colour.getRed() * 0.6666667f),
                                                  (juce::uint8) (colour.getGreen() * 0.6666667f),
                                                  (juce::uint8) (colour.getBlue() * 0.6666667f), colour.getAlpha()));
         g.drawEllipse (body, selected ? 2.0f : 1.2f);
 
-        g.setColour (darkColour);
+        g.setColour (palette::nearBlack);
         g.setFont (makeFont (11.5f, juce::Font::bold));
         g.drawText (juce::String (band + 1), body, juce::Justification::centred, true);
     };
@@ -353,15 +385,15 @@ void EqDisplay::paint (juce::Graphics& g)
         const float boxHeight = 22.0f;
 
         // Above the handle, or below it where there is no room above.
-        const auto p = handlePosition (curves.snapshots[(size_t) infoBand]);
+        const auto p = handlePosition (curves.snapshots[(size_t) infoBand], scaleDb);
         const float top = p.y - 37.0f < plot.getY() + 2.0f ? p.y + 16.0f : p.y - 37.0f;
         const auto box = juce::Rectangle<float> (p.x - boxWidth * 0.5f, top, boxWidth, boxHeight).constrainedWithin (plot.reduced (4.0f));
 
-        g.setColour (darkColour.withAlpha (0.9f));
+        g.setColour (palette::nearBlack.withAlpha (0.9f));
         g.fillRoundedRectangle (box, 11.0f);
         g.setColour (bandColour (infoBand).withAlpha (0.9f));
         g.drawRoundedRectangle (box.reduced (0.5f), 11.0f, 1.0f);
-        g.setColour (white);
+        g.setColour (palette::white);
         g.setFont (font);
         g.drawText (text, box, juce::Justification::centred, true);
     }
@@ -369,6 +401,6 @@ void EqDisplay::paint (juce::Graphics& g)
     if (! curves.anyBandUsed)
         drawEmptyState (g, plot);
 
-    g.setColour (gridColour);
+    g.setColour (palette::darkBlue);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, width - 1.0f), std::max (0.0f, height - 1.0f), panelCornerSize, 1.0f);
 }

@@ -1,22 +1,30 @@
 #include "OutputMeter.h"
 
+#include "Palette.h"
+
 #include <cmath>
 
 namespace
 {
-const juce::Colour backgroundColour (0xff061430);
-const juce::Colour barBottomColour (0xff2aa7ff);
-const juce::Colour barMiddleColour (0xffffcf3f);
-const juce::Colour redColour (0xffff4a3a);
-const juce::Colour peakColour (0xffffffff);
-const juce::Colour markColour (0xff2f5f9e);
-
 constexpr float releaseFactor = 0.85f;   // about 1.41 dB per tick
 constexpr float peakFallFactor = 0.92f;  // about 0.72 dB per tick
 constexpr int peakHoldTickCount = 45;    // about 1.5 s
 constexpr float gradientRedLevel = 1.4f; // about +2.9 dBFS
 constexpr float lowestDb = -60.0f;
 constexpr float highestDb = 6.0f;
+
+// -60 dB at the bottom edge, +6 dB at the top edge.
+float levelToY (float value, float height)
+{
+    float db = value <= 0.0f ? lowestDb : juce::jmax (lowestDb, 20.0f * std::log10 (value));
+    db = juce::jlimit (lowestDb, highestDb, db);
+    return height - (db - lowestDb) / (highestDb - lowestDb) * height;
+}
+
+float innerBottom (float height)
+{
+    return 3.0f + juce::jmax (0.0f, height - 6.0f);
+}
 } // namespace
 
 OutputMeter::OutputMeter (const std::atomic<float>* levelSourceToShow) : levelSource (levelSourceToShow)
@@ -42,39 +50,46 @@ void OutputMeter::timerCallback()
         peakLevel *= peakFallFactor;
     }
 
+    const auto drawn = drawnLevels();
+    if (drawn == repaintedLevels)
+        return;
+    repaintedLevels = drawn;
     repaint();
+}
+
+bool OutputMeter::DrawnLevels::operator== (const DrawnLevels& other) const noexcept
+{
+    return barTop == other.barTop && peakY == other.peakY && peakAboveFullScale == other.peakAboveFullScale;
+}
+
+OutputMeter::DrawnLevels OutputMeter::drawnLevels() const noexcept
+{
+    const auto height = (float) getHeight();
+    return { juce::jmin (levelToY (level, height), innerBottom (height)), levelToY (peakLevel, height), peakLevel > 1.0f };
 }
 
 void OutputMeter::paint (juce::Graphics& g)
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
-
-    // -60 dB at the bottom edge, +6 dB at the top edge.
-    const auto levelToY = [height] (float value) {
-        float db = value <= 0.0f ? lowestDb : juce::jmax (lowestDb, 20.0f * std::log10 (value));
-        db = juce::jlimit (lowestDb, highestDb, db);
-        return height - (db - lowestDb) / (highestDb - lowestDb) * height;
-    };
-
-    const float innerBottom = 3.0f + juce::jmax (0.0f, height - 6.0f);
+    const float bottom = innerBottom (height);
     const float innerWidth = juce::jmax (0.0f, width - 6.0f);
+    const auto drawn = drawnLevels();
 
-    g.setColour (backgroundColour);
+    g.setColour (palette::nearBlack);
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, 4.0f);
 
-    juce::ColourGradient barGradient (barBottomColour, 0.0f, innerBottom, redColour, 0.0f,
-                                      levelToY (gradientRedLevel), false);
-    barGradient.addColour (0.7, barMiddleColour);
+    juce::ColourGradient barGradient (palette::accentBlue, 0.0f, bottom, palette::red, 0.0f,
+                                      levelToY (gradientRedLevel, height), false);
+    barGradient.addColour (0.7, palette::yellow);
     g.setGradientFill (barGradient);
-    const float barTop = juce::jmin (levelToY (level), innerBottom);
-    g.fillRoundedRectangle (3.0f, barTop, innerWidth, juce::jmax (0.0f, innerBottom - barTop), 2.0f);
+    g.fillRoundedRectangle (3.0f, drawn.barTop, innerWidth, juce::jmax (0.0f, bottom - drawn.barTop), 2.0f);
 
-    g.setColour (peakLevel > 1.0f ? redColour : peakColour);
-    g.fillRect (3.0f, levelToY (peakLevel) - 1.0f, innerWidth, 2.0f);
+    g.setColour (drawn.peakAboveFullScale ? palette::red : palette::white);
+    g.fillRect (3.0f, drawn.peakY - 1.0f, innerWidth, 2.0f);
 
-    g.setColour (markColour);
-    g.fillRect (0.0f, levelToY (1.0f), width, 1.0f);
+    g.setColour (palette::outlineBlue);
+    g.fillRect (0.0f, levelToY (1.0f, height), width, 1.0f);
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (0.0f, width - 1.0f), juce::jmax (0.0f, height - 1.0f), 4.0f,
                             1.0f);
 }

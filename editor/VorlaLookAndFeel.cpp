@@ -1,5 +1,6 @@
 #include "VorlaLookAndFeel.h"
 
+#include "Palette.h"
 #include "VorlaFonts.h"
 
 namespace
@@ -47,22 +48,6 @@ juce::Font makeFont (float height, int styleFlags)
 
 namespace
 {
-namespace palette
-{
-const juce::Colour darkBlue (0xff1d3b66);
-const juce::Colour paleBlueText (0xffcfe3ff);
-const juce::Colour yellow (0xffffcf3f);
-const juce::Colour lightBlue (0xff8fd0ff);
-const juce::Colour accentBlue (0xff2aa7ff);
-const juce::Colour nearBlack (0xff061430);
-const juce::Colour panelBlue (0xff12386e);
-const juce::Colour deepBlue (0xff0a2147);
-const juce::Colour outlineBlue (0xff2f5f9e);
-const juce::Colour orange (0xffff7a2a);
-const juce::Colour greyBlue (0xffa9bbd6);
-const juce::Colour white (0xffffffff);
-} // namespace palette
-
 constexpr float knobTrackThickness = 5.0f;
 } // namespace
 
@@ -71,7 +56,7 @@ VorlaLookAndFeel::VorlaLookAndFeel()
     using namespace juce;
     using namespace palette;
 
-    setColour (Slider::textBoxTextColourId, paleBlueText);
+    setColour (Slider::textBoxTextColourId, paleBlue);
     setColour (Slider::textBoxOutlineColourId, Colours::transparentBlack);
     setColour (Slider::textBoxBackgroundColourId, Colours::transparentBlack);
     setColour (Slider::textBoxHighlightColourId, accentBlue.withAlpha (0.4f));
@@ -80,20 +65,20 @@ VorlaLookAndFeel::VorlaLookAndFeel()
     setColour (TextEditor::focusedOutlineColourId, accentBlue);
     setColour (TextEditor::backgroundColourId, nearBlack);
     setColour (CaretComponent::caretColourId, white);
-    setColour (TextButton::buttonColourId, Colour (0x14ffffff));
+    setColour (TextButton::buttonColourId, faintWhite);
     setColour (TextButton::buttonOnColourId, accentBlue);
-    setColour (TextButton::textColourOffId, paleBlueText);
+    setColour (TextButton::textColourOffId, paleBlue);
     setColour (TextButton::textColourOnId, white);
     setColour (ComboBox::outlineColourId, outlineBlue);
     setColour (ComboBox::textColourId, white);
     setColour (ComboBox::arrowColourId, lightBlue);
     setColour (PopupMenu::backgroundColourId, nearBlack);
-    setColour (PopupMenu::textColourId, paleBlueText);
+    setColour (PopupMenu::textColourId, paleBlue);
     setColour (PopupMenu::highlightedBackgroundColourId, accentBlue);
     setColour (PopupMenu::highlightedTextColourId, white);
     setColour (PopupMenu::headerTextColourId, lightBlue);
     setColour (TooltipWindow::backgroundColourId, nearBlack);
-    setColour (TooltipWindow::textColourId, paleBlueText);
+    setColour (TooltipWindow::textColourId, paleBlue);
     setColour (TooltipWindow::outlineColourId, outlineBlue);
 }
 

@@ -23,6 +23,11 @@ juce::NormalisableRange<float> makeLinearRange (float min, float max, float step
 }
 } // namespace
 
+juce::String slopeText (int slopeIndex)
+{
+    return juce::String (slopeDbPerOctave[(size_t) slopeIndex]) + " dB/Okt";
+}
+
 juce::String bandParamId (int bandIndex, const char* field)
 {
     return "b" + juce::String (bandIndex + 1) + "_" + field;
@@ -83,11 +88,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                               juce::String::fromUTF8 ("\xc2\xb1" "30 dB") },
                                           1, notAutomatable));
 
-    const juce::StringArray typeNames { "Glocke", "Low Shelf", "High Shelf", "Low Cut", "High Cut", "Notch", "Bandpass" };
+    const juce::StringArray typeNames (filterTypeNames.data(), numFilterTypes);
     const juce::StringArray placeNames { "Stereo", "Links", "Rechts", "Mid", "Side" };
     juce::StringArray slopeNames;
-    for (auto slope : slopeDbPerOctave)
-        slopeNames.add (juce::String (slope) + " dB/Okt");
+    for (int slope = 0; slope < numSlopes; ++slope)
+        slopeNames.add (slopeText (slope));
 
     for (int b = 0; b < numBands; ++b)
     {

@@ -7,9 +7,10 @@
 
 namespace
 {
+// Limited before the cast, which is undefined for a float outside int's range.
 int truncateAndClamp (float raw, int lastIndex) noexcept
 {
-    return std::clamp ((int) raw, 0, lastIndex);
+    return (int) std::clamp (raw, 0.0f, (float) lastIndex);
 }
 
 float load (const std::atomic<float>* value) noexcept
@@ -76,8 +77,10 @@ WellenbildmeisterProcessor::WellenbildmeisterProcessor()
 
     outputParam = apvts.getRawParameterValue ("output");
     analyzerParam = apvts.getRawParameterValue ("analyzer");
+    scaleParam = apvts.getRawParameterValue ("scale");
     outputDefaultDb = defaultOf (apvts, "output");
     analyserDefaultMode = defaultOf (apvts, "analyzer");
+    scaleDefault = defaultOf (apvts, "scale");
 }
 
 WellenbildmeisterProcessor::~WellenbildmeisterProcessor() = default;
@@ -132,6 +135,11 @@ float WellenbildmeisterProcessor::readOutputGainDb() const noexcept
 int WellenbildmeisterProcessor::readAnalyserMode() const noexcept
 {
     return (int) loadFinite (analyzerParam, analyserDefaultMode);
+}
+
+int WellenbildmeisterProcessor::readDisplayScale() const noexcept
+{
+    return truncateAndClamp (loadFinite (scaleParam, scaleDefault), (int) DisplayScale::thirty);
 }
 
 bool WellenbildmeisterProcessor::isBandUsed (int bandIndex) const

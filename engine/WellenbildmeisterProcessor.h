@@ -40,6 +40,10 @@ public:
     // Any thread; the caller keeps bandIndex within 0..7.
     BandSnapshot getBandSnapshot (int bandIndex) const;
     bool isBandUsed (int bandIndex) const;
+    // Any thread: the "analyzer" mode (AnalyserMode) and the "scale" index (DisplayScale 0..3),
+    // with the parameter's default in place of a value that is not finite.
+    int readAnalyserMode() const noexcept;
+    int readDisplayScale() const noexcept;
 
     // The instruction set of the detector and filter passes; the widest the processor runs by
     // default. False, and nothing changes, when this processor cannot run it.
@@ -58,7 +62,6 @@ private:
     void processBands (float* const* channels, int numChannels, int numSamples) noexcept;
     float readOutputGain() const noexcept;
     float readOutputGainDb() const noexcept;
-    int readAnalyserMode() const noexcept;
 
     std::array<BandState, numBands> bands {};            // audio thread only
     BandPipeline pipeline;                               // audio thread only
@@ -66,8 +69,10 @@ private:
     std::array<BandSnapshot, numBands> bandDefaults {};  // parameter defaults, stand in for values that are not finite
     float outputDefaultDb = 0.0f;
     float analyserDefaultMode = 0.0f;
+    float scaleDefault = 0.0f;
     std::atomic<float>* outputParam = nullptr;           // raw "output", dB
     std::atomic<float>* analyzerParam = nullptr;         // raw "analyzer", AnalyserMode
+    std::atomic<float>* scaleParam = nullptr;            // raw "scale", DisplayScale; the editor's only
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain; // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WellenbildmeisterProcessor)
