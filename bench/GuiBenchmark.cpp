@@ -182,6 +182,14 @@ int main (int argc, char** argv)
               }),
               largeDisplayGoal);
 
+    // The curves alone: computed for every band (a new plot width), after a tick in which
+    // only the acting dynamic band moved, and with nothing changed.
+    printRow ("response curves, every band computed", measure (runs, [&] { display.setSize (display.getWidth() == 1068 ? 1067 : 1068, 392); },
+                                                                [&] { display.computeResponseCurves(); }));
+    display.setSize (1068, 392);
+    printRow ("response curves, after a tick of audio", measure (runs, feed, [&] { display.computeResponseCurves(); }));
+    printRow ("response curves, nothing changed", measure (runs, nothing, [&] { display.computeResponseCurves(); }));
+
     // Where a display paint's time goes: the same paint with layers taken away.
     const auto useBands = [&] (bool used) {
         for (int b = 0; b < numBands; ++b)

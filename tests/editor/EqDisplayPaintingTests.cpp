@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace testing_helpers;
 
@@ -209,6 +210,49 @@ TEST (EqDisplayPainting, CurvesMeetTheirFilterAnchors)
     EXPECT_LT (curves.bandDb[2][anchor], -40.0f);
     EXPECT_GE (curves.bandDb[2][anchor], -180.0f);
     EXPECT_NEAR (curves.bandDb[0][0] + curves.bandDb[1][0] + curves.bandDb[2][0], curves.total[0], 1.0e-3f);
+}
+
+TEST (EqDisplayPainting, EveryChangeReachesTheNextPaintOfAWarmDisplay)
+{
+    // A display keeps its curves between paints: after each change its next picture must be
+    // the one a display painting for the first time makes, and differ from the last one.
+    struct Case
+    {
+        const char* name;
+        std::function<void (PaintFixture&)> change;
+    };
+    const Case cases[] {
+        { "host sets a band's gain", [] (PaintFixture& f) { setPlain (f.processor, bandParamId (0, "gain"), 2.0f); } },
+        { "dynamic gain moves", [] (PaintFixture& f) { f.publishDynamicGain (0, -3.0f); } },
+        { "band switched off", [] (PaintFixture& f) { setPlain (f.processor, bandParamId (1, "on"), 0.0f); } },
+        { "band type", [] (PaintFixture& f) { setPlain (f.processor, bandParamId (1, "type"), (float) FilterType::lowShelf); } },
+        { "band removed", [] (PaintFixture& f) { setPlain (f.processor, bandParamId (1, "used"), 0.0f); } },
+        { "sample rate", [] (PaintFixture& f) { prepareAsHost (f.processor, 32000.0, 512); } },
+        { "scale", [] (PaintFixture& f) { setPlain (f.processor, "scale", (float) DisplayScale::six); } },
+        { "plot width", [] (PaintFixture& f) { f.display.setSize (900, 392); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PaintFixture f;
+        useBand (f.processor, 0, FilterType::bell, 1000.0f, 4.0f, 1.0f);
+        setPlain (f.processor, bandParamId (0, "range"), -8.0f);
+        f.publishDynamicGain (0, -1.0f);
+        useBand (f.processor, 1, FilterType::highShelf, 9000.0f, 5.0f);
+        const auto before = render (f.display);
+
+        c.change (f);
+        const auto after = render (f.display);
+        EqDisplay fresh (f.processor);
+        fresh.setSize (f.display.getWidth(), f.display.getHeight());
+
+        EXPECT_EQ (countDifferentPixels (after, render (fresh)), 0);
+        if (after.getBounds() == before.getBounds())
+        {
+            EXPECT_GT (countDifferentPixels (after, before), 0) << "the change shows";
+        }
+    }
 }
 
 TEST (EqDisplayPainting, HandlesShowBandColourSelectionAndSwitchedOffBands)

@@ -20,6 +20,24 @@ struct MeterFixture
     std::atomic<float> outputPeak { 0.0f };
     OutputMeter meter { &outputPeak };
 };
+
+// Counts the repaints a component asks for: the framework hands each one to the component's
+// cached image first, with or without a window.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    explicit RepaintCounter (int& counter) : count (counter) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        ++count;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override { return invalidateAll(); }
+    void releaseResources() override {}
+
+    int& count;
+};
 } // namespace
 
 TEST (OutputMeter, RisesAtOnceReleasesHoldsThePeakAndLetsItFall)
@@ -106,6 +124,41 @@ TEST (OutputMeter, FillsTheBarFromTheBottomUpToTheLevel)
         if (c.emptyAt >= 0)
         {
             EXPECT_EQ (image.getPixelAt (8, c.emptyAt).getARGB(), background.getARGB()) << c.peak;
+        }
+    }
+}
+
+TEST (OutputMeter, RepaintsOnlyWhenTheBarOrThePeakLineMoves)
+{
+    const struct
+    {
+        const char* step;
+        float peak;
+        int ticks;
+        int repaints;
+    } steps[] = {
+        { "silence", 0.0f, 10, 0 },
+        { "a burst", 0.5f, 1, 1 },
+        { "the bar falls, the peak holds", 0.0f, 10, 10 },
+        { "both sink below the scale", 0.0f, 300, -1 },
+        { "silence again", 0.0f, 10, 0 },
+        { "a quiet signal moves the bar", 0.01f, 1, 1 },
+    };
+
+    MeterFixture f;
+    f.meter.setVisible (true);
+    int repaints = 0;
+    f.meter.setCachedComponentImage (new RepaintCounter (repaints));
+    f.tick (0.0f);
+
+    for (const auto& s : steps)
+    {
+        repaints = 0;
+        for (int i = 0; i < s.ticks; ++i)
+            f.tick (s.peak);
+        if (s.repaints >= 0)
+        {
+            EXPECT_EQ (repaints, s.repaints) << s.step;
         }
     }
 }

@@ -301,3 +301,24 @@ TEST (RealtimeSafety, DisplayTickAllocatesOnlyWhenThePlotWidthChanges)
     EXPECT_GT (tick(), 0) << "a wider plot needs longer spectra";
     EXPECT_EQ (tick(), 0);
 }
+
+TEST (RealtimeSafety, ResponseCurvesAllocateOnlyWhenThePlotWidthChanges)
+{
+    using namespace testing_helpers;
+    WellenbildmeisterProcessor processor;
+    EqDisplay display (processor);
+    display.setSize (1068, 392);
+    useBand (processor, 0, FilterType::bell, 1000.0f, 3.0f);
+    useBand (processor, 1, FilterType::lowCut, 80.0f);
+    display.computeResponseCurves();
+
+    const auto curvesAfter = [&] (auto&& change) {
+        change();
+        return countDuring ([&] { display.computeResponseCurves(); }).allocations;
+    };
+    EXPECT_EQ (curvesAfter ([] {}), 0);
+    EXPECT_EQ (curvesAfter ([&] { setPlain (processor, bandParamId (0, "gain"), -5.0f); }), 0);
+    EXPECT_EQ (curvesAfter ([&] { setPlain (processor, bandParamId (1, "used"), 0.0f); }), 0);
+    EXPECT_EQ (curvesAfter ([&] { setPlain (processor, bandParamId (1, "used"), 1.0f); }), 0) << "a band back in use keeps its storage";
+    EXPECT_GT (curvesAfter ([&] { display.setSize (1200, 392); }), 0) << "a wider plot needs more points";
+}
