@@ -184,11 +184,12 @@ int main (int argc, char** argv)
 
     // The curves alone: computed for every band (a new plot width), after a tick in which
     // only the acting dynamic band moved, and with nothing changed.
-    printRow ("response curves, every band computed", measure (runs, [&] { display.setSize (display.getWidth() == 1068 ? 1067 : 1068, 392); },
-                                                                [&] { display.computeResponseCurves(); }));
+    const auto curves = [&] { display.computeResponseCurves(); };
+    const auto otherWidth = [&] { display.setSize (display.getWidth() == 1068 ? 1067 : 1068, 392); };
+    printRow ("response curves, every band computed", measure (runs, otherWidth, curves));
     display.setSize (1068, 392);
-    printRow ("response curves, after a tick of audio", measure (runs, feed, [&] { display.computeResponseCurves(); }));
-    printRow ("response curves, nothing changed", measure (runs, nothing, [&] { display.computeResponseCurves(); }));
+    printRow ("response curves, after a tick of audio", measure (runs, feed, curves));
+    printRow ("response curves, nothing changed", measure (runs, nothing, curves));
 
     // Where a display paint's time goes: the same paint with layers taken away.
     const auto useBands = [&] (bool used) {

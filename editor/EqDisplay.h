@@ -150,8 +150,8 @@ private:
     {
         bool interpolates = false;      // narrower than a bin: between firstBin and lastBin, the next
         int firstBin = 0, lastBin = -1; // otherwise: the loudest of these bins
-        float fraction = 0.0f;     // weight of the upper bin when interpolating
-        float octavesFrom1k = 0.0f; // log2 of the column's centre frequency / 1 kHz
+        float fraction = 0.0f;          // weight of the upper bin when interpolating
+        float octavesFrom1k = 0.0f;     // log2 of the column's centre frequency / 1 kHz
         bool aboveNyquist = false;
     };
     void updateSpectrumColumns (double sampleRate);
