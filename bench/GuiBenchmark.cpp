@@ -9,6 +9,7 @@
 // Times are the calling thread's CPU time, so waiting for other processes on a busy
 // machine does not count; pin it to one core (taskset -c 3 ...) all the same.
 
+#include "BandSetting.h"
 #include "EqDisplay.h"
 #include "WellenbildmeisterEditor.h"
 #include "WellenbildmeisterProcessor.h"
@@ -73,38 +74,18 @@ void setParameter (WellenbildmeisterProcessor& processor, const juce::String& id
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-struct BandSetting
-{
-    FilterType type;
-    float freq, gain, q;
-    int slope;
-    float range;
-};
-
 // Eight bands in use, one of every type and one dynamic bell that acts on the noise, the
 // analyser showing both spectra; white noise played through the processor as a host would.
 struct Session
 {
     Session()
     {
-        const BandSetting bands[numBands] {
-            { FilterType::lowCut, 30.0f, 0.0f, 0.7f, 3, 0.0f },      { FilterType::lowShelf, 120.0f, 3.0f, 0.7f, 3, 0.0f },
-            { FilterType::bell, 400.0f, -4.0f, 1.2f, 3, 0.0f },      { FilterType::bell, 1000.0f, 2.0f, 1.0f, 3, -8.0f },
-            { FilterType::notch, 3000.0f, 0.0f, 6.0f, 3, 0.0f },     { FilterType::bell, 6000.0f, 4.0f, 1.5f, 3, 0.0f },
-            { FilterType::highShelf, 12000.0f, -3.0f, 0.7f, 3, 0.0f }, { FilterType::highCut, 18000.0f, 0.0f, 0.7f, 1, 0.0f },
-        };
-        for (int b = 0; b < numBands; ++b)
-        {
-            const auto& s = bands[b];
-            setParameter (processor, bandParamId (b, "used"), 1.0f);
-            setParameter (processor, bandParamId (b, "type"), (float) s.type);
-            setParameter (processor, bandParamId (b, "freq"), s.freq);
-            setParameter (processor, bandParamId (b, "gain"), s.gain);
-            setParameter (processor, bandParamId (b, "q"), s.q);
-            setParameter (processor, bandParamId (b, "slope"), (float) s.slope);
-            setParameter (processor, bandParamId (b, "range"), s.range);
-            setParameter (processor, bandParamId (b, "thresh"), -40.0f);
-        }
+        applyBandSettings (processor, {
+            { FilterType::lowCut, 30.0f, 0.0f, 0.7f, 3, 0.0f, -40.0f },      { FilterType::lowShelf, 120.0f, 3.0f, 0.7f, 3, 0.0f, -40.0f },
+            { FilterType::bell, 400.0f, -4.0f, 1.2f, 3, 0.0f, -40.0f },      { FilterType::bell, 1000.0f, 2.0f, 1.0f, 3, -8.0f, -40.0f },
+            { FilterType::notch, 3000.0f, 0.0f, 6.0f, 3, 0.0f, -40.0f },     { FilterType::bell, 6000.0f, 4.0f, 1.5f, 3, 0.0f, -40.0f },
+            { FilterType::highShelf, 12000.0f, -3.0f, 0.7f, 3, 0.0f, -40.0f }, { FilterType::highCut, 18000.0f, 0.0f, 0.7f, 1, 0.0f, -40.0f },
+        });
         setParameter (processor, "analyzer", (float) AnalyserMode::both);
 
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);

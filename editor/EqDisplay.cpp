@@ -62,6 +62,12 @@ float EqDisplay::getScaleDb() const
     return scaleRangeDb[(size_t) processor.readDisplayScale()];
 }
 
+double EqDisplay::displaySampleRate() const
+{
+    const auto reportedRate = processor.getSampleRate();
+    return reportedRate > 0.0 ? reportedRate : 48000.0;
+}
+
 double EqDisplay::xToFrequency (float x) const
 {
     const float proportion = (x - 1.0f) / getPlotArea().getWidth();

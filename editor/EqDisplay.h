@@ -154,6 +154,8 @@ private:
         float octavesFrom1k = 0.0f;     // log2 of the column's centre frequency / 1 kHz
         bool aboveNyquist = false;
     };
+    // The processor's sample rate, or 48 kHz before the host has set one.
+    double displaySampleRate() const;
     void updateSpectrumColumns (double sampleRate);
     std::vector<SpectrumColumn> spectrumColumns;
     double spectrumColumnsSampleRate = 0.0;

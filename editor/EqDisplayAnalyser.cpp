@@ -10,7 +10,6 @@ constexpr float tiltDbPerOctave = 4.5f;       // 0 dB at 1 kHz
 constexpr float riseFraction = 0.7f;          // of the distance to a higher level, per tick
 constexpr float fallDbPerTick = 1.6f;
 constexpr int highestBin = 2047;
-constexpr double fallbackSampleRate = 48000.0;
 } // namespace
 
 void EqDisplay::timerCallback()
@@ -94,8 +93,7 @@ void EqDisplay::updateSpectrum (const std::vector<float>& history, std::vector<f
         return;
     }
 
-    const auto reportedRate = processor.getSampleRate();
-    updateSpectrumColumns (reportedRate > 0.0 ? reportedRate : fallbackSampleRate);
+    updateSpectrumColumns (displaySampleRate());
 
     // The transform reads only the first half of its buffer; the second half is room for its
     // output, which it fills completely.

@@ -13,7 +13,6 @@ constexpr float panelCornerSize = 12.0f;
 constexpr float curveOvershoot = 4.0f;   // off-scale curves are held this far beyond the plot
 constexpr float audibleGainDb = 0.05f;  // smaller dynamic gains and ranges are not shown
 constexpr double quietestResponse = 1.0e-9; // -180 dB: keeps a notch's centre finite
-constexpr double fallbackSampleRate = 48000.0;
 
 float responseDb (const FilterCascade& cascade, double frequency, double sampleRate)
 {
@@ -119,8 +118,7 @@ bool EqDisplay::bandCurveIsCurrent (int band, const BandSnapshot& snapshot, bool
 const EqDisplay::ResponseCurves& EqDisplay::computeResponseCurves()
 {
     auto& curves = responseCurves;
-    const auto reportedRate = processor.getSampleRate();
-    const auto sampleRate = reportedRate > 0.0 ? reportedRate : fallbackSampleRate;
+    const auto sampleRate = displaySampleRate();
     const auto plotWidth = getPlotArea().getWidth();
 
     // A new frequency axis invalidates every band's curve.
