@@ -2,11 +2,55 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 constexpr double outputGainRampSeconds = 0.02;
 constexpr float peakDecay = 0.9f;
+
+// Multiplies the samples by a constant gain and returns the larger of peak and their largest
+// magnitude after it. Eight samples at a time in two registers of four: every product is the
+// one a scalar loop makes, and since peak < m ? m : peak never takes a NaN and the magnitudes
+// are never negative, the running maxima may be split and joined in any order and still give
+// std::max (peak, std::abs (x)) taken sample by sample.
+float applyGainAndPeak (float* samples, int numSamples, float gain, float peak) noexcept
+{
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef int Bits __attribute__ ((vector_size (16)));
+    constexpr int width = 4;
+
+    const auto scaledMagnitude = [gain] (float* p)
+    {
+        Floats v;
+        std::memcpy (&v, p, sizeof (v));
+        v *= gain;
+        std::memcpy (p, &v, sizeof (v));
+        return (Floats) ((Bits) v & 0x7fffffff);
+    };
+
+    Floats peaksA = Floats {} + peak, peaksB = peaksA;
+    int i = 0;
+
+    for (; i + 2 * width <= numSamples; i += 2 * width)
+    {
+        const auto a = scaledMagnitude (samples + i);
+        const auto b = scaledMagnitude (samples + i + width);
+        peaksA = peaksA < a ? a : peaksA;
+        peaksB = peaksB < b ? b : peaksB;
+    }
+
+    for (; i < numSamples; ++i)
+    {
+        samples[i] *= gain;
+        peak = std::max (peak, std::abs (samples[i]));
+    }
+
+    for (int k = 0; k < width; ++k)
+        peak = std::max (peak, std::max (peaksA[k], peaksB[k]));
+
+    return peak;
+}
 } // namespace
 
 float WellenbildmeisterProcessor::readOutputGain() const noexcept
@@ -66,8 +110,9 @@ void WellenbildmeisterProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 
     outputGain.setTargetValue (readOutputGain());
     float blockPeak = 0.0f;
+    int i = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (; i < numSamples && outputGain.isSmoothing(); ++i)
     {
         const auto gain = outputGain.getNextValue();
         for (int ch = 0; ch < numChannels; ++ch)
@@ -76,6 +121,10 @@ void WellenbildmeisterProcessor::processBlock (juce::AudioBuffer<float>& buffer,
             blockPeak = std::max (blockPeak, std::abs (channels[ch][i]));
         }
     }
+
+    // Once the ramp is over, every further step of the smoother gives its target.
+    for (int ch = 0; ch < numChannels; ++ch)
+        blockPeak = applyGainAndPeak (channels[ch] + i, numSamples - i, outputGain.getTargetValue(), blockPeak);
 
     outputPeak.store (std::max (peakDecay * outputPeak.load (std::memory_order_relaxed), blockPeak), std::memory_order_relaxed);
 

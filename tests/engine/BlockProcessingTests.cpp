@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -745,6 +747,64 @@ TEST (BlockProcessing, OutputPeakDecaysPerBlockWhateverItsLength)
         engine.process (silence);
         expected *= 0.9f;
         EXPECT_FLOAT_EQ (engine.processor.outputPeak.load(), expected) << "after a silent block of " << length;
+    }
+}
+
+// The output gain and the published peak against a sample-by-sample model: the gain ramp ends
+// inside a block, blocks are odd sizes, and NaN samples sit in every part of a block.
+TEST (BlockProcessing, OutputGainAndPeakFollowTheSmootherSampleBySample)
+{
+    struct Block
+    {
+        int length;
+        int loudestAt; // where the block's loudest sample is; -1: the last sample
+    };
+    // -6 dB ramps over 960 samples: it ends 343 samples into the third block.
+    const Block blocks[] { { 100, 50 }, { 517, -1 }, { 401, 200 }, { 401, 350 }, { 37, -1 }, { 8, 0 }, { 1, 0 }, { 512, -1 } };
+
+    for (const auto numChannels : { 1, 2 })
+    {
+        SCOPED_TRACE (std::to_string (numChannels) + " channel(s)");
+        Engine engine (numChannels);
+        setPlain (engine.processor, "output", -6.0f);
+
+        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> gain;
+        gain.reset (sampleRate, 0.02);
+        gain.setCurrentAndTargetValue (1.0f);
+        const auto target = juce::Decibels::decibelsToGain (getPlain (engine.processor, "output"));
+        float published = 0.0f;
+        juce::int64 seed = 40;
+
+        for (const auto& block : blocks)
+        {
+            SCOPED_TRACE ("block of " + std::to_string (block.length));
+            auto buffer = makeNoise (numChannels, block.length, ++seed);
+            for (int i = 0; i < block.length; i += 13)
+                buffer.setSample (numChannels - 1, i, std::numeric_limits<float>::quiet_NaN());
+            const auto loudestAt = block.loudestAt < 0 ? block.length - 1 : block.loudestAt;
+            buffer.setSample (0, loudestAt, -0.95f);
+
+            auto expected = buffer;
+            gain.setTargetValue (target);
+            float blockPeak = 0.0f;
+            for (int i = 0; i < block.length; ++i)
+            {
+                const auto g = gain.getNextValue();
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    expected.setSample (ch, i, expected.getSample (ch, i) * g);
+                    blockPeak = std::max (blockPeak, std::abs (expected.getSample (ch, i)));
+                }
+            }
+            published = std::max (0.9f * published, blockPeak);
+
+            engine.process (buffer);
+            for (int ch = 0; ch < numChannels; ++ch)
+                ASSERT_EQ (std::memcmp (buffer.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * (size_t) block.length), 0)
+                    << "channel " << ch;
+            EXPECT_EQ (engine.processor.outputPeak.load(), published);
+        }
+        EXPECT_FALSE (gain.isSmoothing()) << "the blocks reach past the ramp";
     }
 }
 
