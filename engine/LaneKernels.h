@@ -370,13 +370,15 @@ template <int N, int R, int S>
 }
 
 // Registers side by side: enough independent chains to hide each recurrence's latency, few
-// enough that filter memory and coefficients stay in registers. The stages of a deeper
-// cascade are chains of their own, so it takes fewer registers at a time.
+// enough that filter memory and coefficients stay in registers. The stages of a cascade are
+// chains of their own, so about four stage chains run at a time: four registers of single
+// stages, two of two-stage cascades, one of deeper ones. More registers spill; fewer leave the
+// recurrences' latency showing.
 template <int N, int S>
 constexpr int registersPerGroup()
 {
     constexpr int all = numLanes / N;
-    constexpr int wanted = S >= 3 ? 1 : 4;
+    constexpr int wanted = S < 4 ? 4 / S : 1;
     return all < wanted ? all : wanted;
 }
 
