@@ -83,6 +83,34 @@ bool makeSetup (const std::string& name, std::vector<BandSetting>& bands)
     return ! bands.empty();
 }
 
+struct LaneName
+{
+    LaneWidth width;
+    const char* name;
+};
+
+constexpr LaneName laneNames[] { { LaneWidth::sse2, "sse2" }, { LaneWidth::avx2, "avx2" }, { LaneWidth::avx512, "avx512" } };
+
+bool parseLanes (const std::string& text, LaneWidth& width)
+{
+    for (const auto& lane : laneNames)
+        if (text == lane.name)
+        {
+            width = lane.width;
+            return true;
+        }
+
+    return false;
+}
+
+const char* nameOf (LaneWidth width)
+{
+    for (const auto& lane : laneNames)
+        if (lane.width == width)
+            return lane.name;
+
+    return "?";
+}
 } // namespace
 
 bool wantsPeerMethod (int argc, char** argv)
@@ -104,9 +132,7 @@ int runPeerMethod (int argc, char** argv)
             setup = argv[i + 1];
         else if (option == "-t")
             measuredSeconds = std::atof (argv[i + 1]);
-        else if (option == "--lanes")
-            lanes = std::string (argv[i + 1]) == "sse2" ? LaneWidth::sse2 : std::string (argv[i + 1]) == "avx2" ? LaneWidth::avx2 : LaneWidth::avx512;
-        else
+        else if (option != "--lanes" || ! parseLanes (argv[i + 1], lanes))
             setup.clear();
     }
 
@@ -138,6 +164,7 @@ int runPeerMethod (int argc, char** argv)
         std::fprintf (stderr, "this processor cannot run those lanes\n");
         return 2;
     }
+    std::printf ("lanes: %s\n", nameOf (lanes));
     applyBandSettings (processor, bands);
     processor.prepareToPlay (sampleRate, blockSize);
 

@@ -2,7 +2,9 @@
 
 // Times the engine with the peer benchmark's fixed method (pink noise with fixed seeds, 48 kHz,
 // blocks of 512, the same warm-up, clocks and result line), so that its figures stand in one
-// table with the peer equalisers timed by lv2perf.
+// table with the peer equalisers timed by lv2perf. Before the result line it prints the lanes
+// the engine ran on ("lanes: avx512"); --lanes chooses them, the default is the widest this
+// processor runs.
 //
 //     WellenbildmeisterBenchmark --lv2perf-method off|bells|dynamic|cuts|fil4 [-t SECONDS] [--lanes sse2|avx2|avx512]
 int runPeerMethod (int argc, char** argv);
