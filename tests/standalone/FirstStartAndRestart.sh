@@ -45,7 +45,9 @@ centreX=$(( (screenWidth - windowWidth) / 2 )); centreY=$(( (screenHeight - wind
 [ ${windowX#-} -ge 0 ] && [ $((windowX - centreX)) -le 8 ] && [ $((centreX - windowX)) -le 8 ] \
     && [ $((windowY - centreY)) -le 8 ] && [ $((centreY - windowY)) -le 8 ] \
     || fail "the window is at $windowX,$windowY, not centred at $centreX,$centreY"
-xprop -id "$windowId" _NET_WM_ICON | grep -q "Icon (48 x 48)" || fail "the window has no icon"
+# The program sets its icon just after the window appears: on a busy machine, a moment later.
+window_has_icon() { xprop -id "$windowId" _NET_WM_ICON 2>/dev/null | grep -q "Icon (48 x 48)"; }
+wait_until 10 window_has_icon || fail "the window has no icon"
 wait_until 10 muted_bar_shown || fail "the \"input muted\" bar is not shown"
 screenshot standalone-first-start
 
