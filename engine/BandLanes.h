@@ -58,14 +58,19 @@ struct alignas (64) DetectorLanes
 // sub-block, as doubles (exactly the float values stored between bands). Lanes 0 and 1 take
 // the block's input; a filter pass writes its results two lanes on into the next step's rows,
 // where the next position reads them, and the last position's results land in the lanes after
-// it.
+// it. The steps' rows form a ring, so that a pass can run several steps back to back: their
+// input lanes are filled before it and the last position's results read after it, and as a
+// pass writes only lanes from 2 on, one step of rows beyond its own is all it needs.
 constexpr int rowStride = 24;
 
 struct alignas (64) PipelineRows
 {
-    std::array<std::array<double, (size_t) (subBlockSize * rowStride)>, 2> rows {};
+    static constexpr int ringSteps = 4;
+    static constexpr int mostStepsPerPass = ringSteps - 1;
 
-    double* step (int index) noexcept { return rows[(size_t) (index & 1)].data(); }
+    std::array<std::array<double, (size_t) (subBlockSize * rowStride)>, ringSteps> rows {};
+
+    double* step (int index) noexcept { return rows[(size_t) (index & (ringSteps - 1))].data(); }
 };
 
 // One pass over the lanes of the positions in flight: lanes [firstLane, endLane) run `length`
@@ -79,13 +84,19 @@ struct LanePass
     int shortLength = 0;
 };
 
+// A filter pass runs numSteps steps from `step` back to back, each over `length` rows of its
+// own input rows (LanePass::input is the first step's) into the next step's rows, two lanes on.
+// Several steps only where every lane runs full sub-blocks with unchanged settings.
 struct FilterPass : LanePass
 {
     FilterLanes* lanes = nullptr;
-    double* output = nullptr;  // the next step's rows, two lanes on
+    PipelineRows* rows = nullptr;
+    int step = 0;
+    int numSteps = 1;
     int numStages = 1;         // the most stages of any lane
     bool onePole = false;      // some lane starts with a one-pole section
     bool placements = false;   // some lane is "Mid" or "Side", or the buffer has one channel
+    bool fullyOn = false;      // every lane has numStages stages, is written and faded fully in
 };
 
 struct DetectorPass : LanePass

@@ -64,19 +64,19 @@ void BandPipeline::startStep() noexcept
 {
     filterExtent = {};
     detectorExtent = {};
-    mostStages = 1;
-    anyOnePole = false;
-    anyPlacements = false;
     anyDetectorPlacements = false;
 }
 
 LanePass BandPipeline::startPass (const PassExtent& extent, LaneMask& stopsShort, int step) noexcept
 {
-    for (int p = extent.firstPosition; p < extent.endPosition; ++p)
+    if (extent.shortest < extent.longest)
     {
-        const auto stops = flag (lengths[(size_t) p] < extent.longest);
-        stopsShort[(size_t) (2 * p)] = stops;
-        stopsShort[(size_t) (2 * p + 1)] = stops;
+        for (int p = extent.firstPosition; p < extent.endPosition; ++p)
+        {
+            const auto stops = flag (lengths[(size_t) p] < extent.longest);
+            stopsShort[(size_t) (2 * p)] = stops;
+            stopsShort[(size_t) (2 * p + 1)] = stops;
+        }
     }
 
     LanePass pass;
@@ -182,12 +182,17 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     held.oldMix = settings.oldMix;
     held.newMix = settings.newMix;
     held.length = length;
-    lengths[(size_t) position] = length;
-    filterExtent.add (position, length);
-    mostStages = std::max (mostStages, settings.cascade->numStages);
-    anyOnePole = anyOnePole || settings.cascade->stages[0].onePole;
-    anyPlacements = anyPlacements || numChannels == 1 || band.smoothed.place == (int) BandPlace::mid
-                 || band.smoothed.place == (int) BandPlace::side;
+    held.numStages = settings.cascade->numStages;
+    held.onePole = settings.cascade->stages[0].onePole;
+    held.placements = numChannels == 1 || band.smoothed.place == (int) BandPlace::mid || band.smoothed.place == (int) BandPlace::side;
+    held.fullyOn = numChannels > 1 && band.smoothed.place == (int) BandPlace::stereo && settings.oldMix == 1.0f && settings.newMix == 1.0f;
+    repeatFilter (slotInPipeline);
+}
+
+void BandPipeline::repeatFilter (const PipelineSlot& slot) noexcept
+{
+    lengths[(size_t) slot.position] = slot.length;
+    filterExtent.add (slot.position, slot.length);
 }
 
 void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandState& band, const FilterSettings& settings,
@@ -217,9 +222,14 @@ void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandSta
 
         if (design)
         {
+            // A stage out of use leaves its lane as it is, whatever its coefficients.
             for (int s = 0; s < FilterCascade::maxStages; ++s)
             {
                 auto& lanes = f.stages[(size_t) s];
+                lanes.used[l] = flag (s < cascade.numStages);
+                if (s >= cascade.numStages)
+                    continue;
+
                 const auto& stage = cascade.stages[(size_t) s];
                 lanes.a1[l] = stage.a1;
                 lanes.a2[l] = stage.a2;
@@ -227,7 +237,6 @@ void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandSta
                 lanes.m0[l] = stage.m0;
                 lanes.m1[l] = stage.m1;
                 lanes.m2[l] = stage.m2;
-                lanes.used[l] = flag (s < cascade.numStages);
             }
 
             f.onePoleGain[l] = cascade.stages[0].onePoleGain;
@@ -261,18 +270,48 @@ void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandSta
     }
 }
 
+FilterPass BandPipeline::filterPass (int firstPosition, int endPosition) noexcept
+{
+    FilterPass pass;
+    pass.lanes = &filters;
+    pass.rows = &rows;
+
+    for (int p = firstPosition; p < endPosition; ++p)
+    {
+        const auto& held = loaded[(size_t) p];
+        pass.numStages = std::max (pass.numStages, held.numStages);
+        pass.onePole = pass.onePole || held.onePole;
+        pass.placements = pass.placements || held.placements;
+    }
+
+    pass.fullyOn = true;
+    for (int p = firstPosition; p < endPosition; ++p)
+        pass.fullyOn = pass.fullyOn && loaded[(size_t) p].fullyOn && loaded[(size_t) p].numStages == pass.numStages;
+
+    return pass;
+}
+
 void BandPipeline::runFilters (LaneWidth width, int step) noexcept
 {
     if (filterExtent.endPosition == 0)
         return;
 
-    FilterPass pass;
+    auto pass = filterPass (filterExtent.firstPosition, filterExtent.endPosition);
     static_cast<LanePass&> (pass) = startPass (filterExtent, filters.stopsShort, step);
-    pass.lanes = &filters;
-    pass.output = rows.step (step + 1) + 2;
-    pass.numStages = mostStages;
-    pass.onePole = anyOnePole;
-    pass.placements = anyPlacements;
+    pass.step = step;
+    runFilterPass (width, pass);
+}
+
+void BandPipeline::runRepeatedSteps (LaneWidth width, int step, int numSteps, int numPositions) noexcept
+{
+    auto pass = filterPass (0, numPositions);
+    pass.input = rows.step (step);
+    pass.firstLane = 0;
+    pass.endLane = 2 * numPositions;
+    pass.length = subBlockSize;
+    pass.shortLength = subBlockSize;
+    pass.step = step;
+    pass.numSteps = numSteps;
     runFilterPass (width, pass);
 }
 

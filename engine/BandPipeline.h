@@ -41,6 +41,15 @@ public:
     void runFilters (LaneWidth width, int step) noexcept;
     void keepFilter (const PipelineSlot& slot, BandState& band) const noexcept;
 
+    // A band whose settings did not change since its last sub-block, on a sub-block of the
+    // same or shorter length: its lanes hold all it needs already.
+    void repeatFilter (const PipelineSlot& slot) noexcept;
+
+    // Steps `step` to step + numSteps - 1 (at most PipelineRows::mostStepsPerPass) in one filter
+    // pass, when every position's band repeats its filter on full sub-blocks, none its block's
+    // first or last. The steps' input is read in before and their output written out after.
+    void runRepeatedSteps (LaneWidth width, int step, int numSteps, int numPositions) noexcept;
+
 private:
     // What a pass needs to know of the positions handed to it in this step.
     struct PassExtent
@@ -63,6 +72,9 @@ private:
     // step's rows as input, and the lanes whose sub-block is shorter marked in stopsShort.
     LanePass startPass (const PassExtent& extent, LaneMask& stopsShort, int step) noexcept;
 
+    // A filter pass over the positions [firstPosition, endPosition) with what their lanes hold.
+    FilterPass filterPass (int firstPosition, int endPosition) noexcept;
+
     // Writes into a position's lanes what changed: filter memory on the band's first sub-block,
     // then coefficients, placement masks and cross-fade weights as asked.
     void loadFilter (const PipelineSlot& slot, const BandState& band, const FilterSettings& settings, int numChannels,
@@ -77,6 +89,10 @@ private:
         int layout = -1;
         float oldMix = -1.0f, newMix = -1.0f;
         int length = 0;
+        int numStages = 1;
+        bool onePole = false;
+        bool placements = false; // "Mid" or "Side", or one channel
+        bool fullyOn = false;    // "Stereo" on two channels, faded fully in over the whole sub-block
         const BandState* detectorBand = nullptr; // a position's detector and filter may belong to different bands
         unsigned int detector = 0;
         int detectorLayout = -1;
@@ -88,8 +104,5 @@ private:
     std::array<int, numLanes / 2> lengths {};
     std::array<Loaded, numLanes / 2> loaded {};
     PassExtent filterExtent, detectorExtent;
-    int mostStages = 1;
-    bool anyOnePole = false;
-    bool anyPlacements = false;
     bool anyDetectorPlacements = false;
 };

@@ -136,7 +136,10 @@ void WellenbildmeisterProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 // that are not idle take positions 0, 1, ... in band order, and in step s the band at position
 // p works on sub-block s - p, on what position p - 1 made of that sub-block in step s - 1. So
 // the bands of one step never wait for each other: first their detectors run side by side, then
-// each band's gain computer, design and cross-fade, then their filters side by side.
+// each band's gain computer, design and cross-fade, then their filters side by side. Once every
+// band has settled (its settings no longer change until the next block), the steps in which
+// every position works on a full sub-block that is not its block's first or last have nothing
+// to do between filter passes, and run several at a time in one pass.
 void WellenbildmeisterProcessor::processBands (float* const* channels, int numChannels, int numSamples) noexcept
 {
     std::array<BandState*, numBands> positions {};
@@ -159,9 +162,27 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
     std::array<FilterSettings, numBands> filters {};
     std::array<ControlState, numBands> before {};
     std::array<bool, numBands> dynamic {};
+    int numSettled = 0;
 
-    for (int step = 0; numPositions > 0 && step < numSubBlocks + numPositions - 1; ++step)
+    for (int step = 0; numPositions > 0 && step < numSubBlocks + numPositions - 1;)
     {
+        // Every band settled, so past its first sub-block: up to the step before position 0's last.
+        const auto repeated = numSettled == numPositions ? std::min (PipelineRows::mostStepsPerPass, numSubBlocks - 1 - step) : 0;
+
+        if (repeated > 0)
+        {
+            for (int s = step; s < step + repeated; ++s)
+                pipeline.readInput (s, channels, numChannels, start (s), subBlockSize);
+
+            pipeline.runRepeatedSteps (laneWidth, step, repeated, numPositions);
+
+            for (int s = step; s < step + repeated; ++s)
+                pipeline.writeOutput (s, numPositions, channels, numChannels, start (s - (numPositions - 1)), subBlockSize);
+
+            step += repeated;
+            continue;
+        }
+
         const auto first = std::max (0, step - numSubBlocks + 1); // positions in flight: [first, end)
         const auto end = std::min (numPositions, step + 1);
 
@@ -198,26 +219,32 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
         for (int p = first; p < end; ++p)
         {
             auto& band = *positions[(size_t) p];
-            if (! band.settled)
+            if (band.settled)
             {
-                if (dynamic[(size_t) p])
-                    pipeline.keepDetector (slot (p), band);
-
-                filters[(size_t) p] = finishSubBlock (band);
-                band.settled = ! dynamic[(size_t) p] && sameControlState (before[(size_t) p], controlState (band));
+                pipeline.repeatFilter (slot (p));
+                continue;
             }
 
+            if (dynamic[(size_t) p])
+                pipeline.keepDetector (slot (p), band);
+
+            filters[(size_t) p] = finishSubBlock (band);
+            band.settled = ! dynamic[(size_t) p] && sameControlState (before[(size_t) p], controlState (band));
+            numSettled += band.settled ? 1 : 0;
             pipeline.setFilter (slot (p), band, filters[(size_t) p], numChannels);
         }
 
         pipeline.runFilters (laneWidth, step);
 
-        for (int p = first; p < end; ++p)
-            pipeline.keepFilter (slot (p), *positions[(size_t) p]);
+        const auto leaving = step - (numSubBlocks - 1); // the position that ran its last sub-block
+        if (leaving >= first && leaving < end)
+            pipeline.keepFilter (slot (leaving), *positions[(size_t) leaving]);
 
         const auto finished = step - (numPositions - 1); // the sub-block that left the last position
         if (finished >= 0)
             pipeline.writeOutput (step, numPositions, channels, numChannels, start (finished), length (finished));
+
+        ++step;
     }
 
     for (int b = 0; b < numBands; ++b)

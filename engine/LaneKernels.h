@@ -74,10 +74,17 @@ struct Lanes
         return odd;
     }
 
-    // The value as stored between bands: rounded to float and widened again.
+    // The value as stored between bands: rounded to float and widened again. The compiler widens
+    // a converted vector in halves through memory, so each width names its two instructions.
     [[gnu::always_inline]] static Double roundToFloat (Double v) noexcept
     {
-        return __builtin_convertvector (__builtin_convertvector (v, Float), Double);
+        if constexpr (N == 2)
+            return (Double) _mm_cvtps_pd (_mm_cvtpd_ps ((__m128d) v));
+        else if constexpr (N == 4)
+            return (Double) _mm256_cvtps_pd (_mm256_cvtpd_ps ((__m256d) v));
+        else
+            return (Double) _mm512_mask_cvtps_pd (_mm512_setzero_pd(), (__mmask8) -1,
+                                                  _mm512_mask_cvtpd_ps (_mm256_setzero_ps(), (__mmask8) -1, (__m512d) v));
     }
 
     [[gnu::always_inline]] static Double abs (Double v) noexcept
@@ -116,7 +123,7 @@ template <typename Double>
     return stage.m0 * x + stage.m1 * bp + stage.m2 * lp;
 }
 
-template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
+template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements, bool FullyOn>
 [[gnu::always_inline]] inline void runFilterRegisters (const FilterPass& pass, int firstLane) noexcept
 {
     using L = Lanes<N>;
@@ -159,77 +166,93 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
 
     const auto odd = L::slotOne();
     Double s1Short[S][R] = {}, s2Short[S][R] = {};
+    const auto length = pass.length;
+    const auto shortLength = pass.shortLength;
 
-    for (int i = 0; i < pass.length; ++i)
+    for (int k = 0; k < pass.numSteps; ++k)
     {
-        if (i == pass.shortLength)
+        const auto* input = pass.rows->step (pass.step + k) + firstLane;
+        auto* output = pass.rows->step (pass.step + k + 1) + 2 + firstLane;
+
+        for (int i = 0; i < length; ++i)
         {
-            for (int s = 0; s < S; ++s)
-                for (int r = 0; r < R; ++r)
-                {
-                    s1Short[s][r] = s1[s][r];
-                    s2Short[s][r] = s2[s][r];
-                }
-        }
-
-        const auto* inputRow = pass.input + i * rowStride + firstLane;
-        auto* outputRow = pass.output + i * rowStride + firstLane;
-        const auto* weights = &lanes.weights[(size_t) i][(size_t) firstLane];
-
-        for (int r = 0; r < R; ++r)
-        {
-            const auto x = L::template load<Double> (inputRow + r * N);
-            auto y = x;
-            Double mid {}, side {};
-
-            if constexpr (Placements)
+            if (i == shortLength)
             {
-                const auto swapped = L::swapPairs (x);
-                mid = (x + swapped) * 0.5;
-                side = L::slotZero ((x - swapped) * 0.5);
-                y = midPair[r] ? mid : (sidePair[r] ? side : x);
-            }
-
-            for (int s = 0; s < S; ++s)
-            {
-                Double out;
-                if constexpr (OnePole)
-                {
-                    if (s == 0)
+                for (int s = 0; s < S; ++s)
+                    for (int r = 0; r < R; ++r)
                     {
-                        auto oneS1 = s1[0][r];
-                        const auto onePoleOut = onePoleLowPass (oneS1, onePoleGain[r], y);
-                        const auto oneOut = highPass[r] ? y - onePoleOut : onePoleOut;
-                        auto twoS1 = s1[0][r], twoS2 = s2[0][r];
-                        const auto twoOut = twoPoleLanes (twoS1, twoS2, c[0][r], y);
-                        s1[0][r] = onePole[r] ? oneS1 : twoS1;
-                        s2[0][r] = onePole[r] ? s2[0][r] : twoS2;
-                        out = onePole[r] ? oneOut : twoOut;
-                        y = used[0][r] ? out : y;
-                        continue;
+                        s1Short[s][r] = s1[s][r];
+                        s2Short[s][r] = s2[s][r];
                     }
+            }
+
+            const auto* inputRow = input + i * rowStride;
+            auto* outputRow = output + i * rowStride;
+            const auto* weights = &lanes.weights[(size_t) i][(size_t) firstLane];
+
+            for (int r = 0; r < R; ++r)
+            {
+                const auto x = L::template load<Double> (inputRow + r * N);
+                auto y = x;
+                Double mid {}, side {};
+
+                if constexpr (Placements)
+                {
+                    const auto swapped = L::swapPairs (x);
+                    mid = (x + swapped) * 0.5;
+                    side = L::slotZero ((x - swapped) * 0.5);
+                    y = midPair[r] ? mid : (sidePair[r] ? side : x);
                 }
 
-                out = twoPoleLanes (s1[s][r], s2[s][r], c[s][r], y);
-                y = used[s][r] ? out : y;
+                for (int s = 0; s < S; ++s)
+                {
+                    Double out;
+                    if constexpr (OnePole)
+                    {
+                        if (s == 0)
+                        {
+                            auto oneS1 = s1[0][r];
+                            const auto onePoleOut = onePoleLowPass (oneS1, onePoleGain[r], y);
+                            const auto oneOut = highPass[r] ? y - onePoleOut : onePoleOut;
+                            auto twoS1 = s1[0][r], twoS2 = s2[0][r];
+                            const auto twoOut = twoPoleLanes (twoS1, twoS2, c[0][r], y);
+                            s1[0][r] = onePole[r] ? oneS1 : twoS1;
+                            s2[0][r] = onePole[r] ? s2[0][r] : twoS2;
+                            out = onePole[r] ? oneOut : twoOut;
+                            y = FullyOn || used[0][r] ? out : y;
+                            continue;
+                        }
+                    }
+
+                    out = twoPoleLanes (s1[s][r], s2[s][r], c[s][r], y);
+                    if constexpr (FullyOn)
+                        y = out;
+                    else
+                        y = used[s][r] ? out : y;
+                }
+
+                if constexpr (Placements)
+                {
+                    // Mid: L' = M' + S, R' = M' - S. Side: L' = M + S', R' = M - S'.
+                    const auto filtered = L::slotZero (y);
+                    const auto first = midPair[r] ? filtered : mid;
+                    const auto second = midPair[r] ? side : filtered;
+                    const auto matrixed = odd ? first - second : first + second;
+                    y = (midPair[r] | sidePair[r]) ? matrixed : y;
+                }
+
+                // Fully faded in, the weight is 1 and its product exact.
+                Double out;
+                if constexpr (FullyOn)
+                    out = L::roundToFloat (x + (y - x));
+                else
+                    out = written[r] ? L::roundToFloat (x + (y - x) * L::template load<Double> (weights + r * N)) : x;
+
+                if constexpr (Placements)
+                    out = monoPair[r] ? L::slotZero (out) : out;
+
+                L::store (outputRow + r * N, out);
             }
-
-            if constexpr (Placements)
-            {
-                // Mid: L' = M' + S, R' = M' - S. Side: L' = M + S', R' = M - S'.
-                const auto filtered = L::slotZero (y);
-                const auto first = midPair[r] ? filtered : mid;
-                const auto second = midPair[r] ? side : filtered;
-                const auto matrixed = odd ? first - second : first + second;
-                y = (midPair[r] | sidePair[r]) ? matrixed : y;
-            }
-
-            auto out = written[r] ? L::roundToFloat (x + (y - x) * L::template load<Double> (weights + r * N)) : x;
-
-            if constexpr (Placements)
-                out = monoPair[r] ? L::slotZero (out) : out;
-
-            L::store (outputRow + r * N, out);
         }
     }
 
@@ -240,7 +263,7 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements>
         for (int s = 0; s < S; ++s)
         {
             auto& stage = lanes.stages[(size_t) s];
-            if (pass.shortLength < pass.length)
+            if (shortLength < length)
             {
                 s1[s][r] = stopsShort[r] ? s1Short[s][r] : s1[s][r];
                 s2[s][r] = stopsShort[r] ? s2Short[s][r] : s2[s][r];
@@ -356,16 +379,18 @@ template <int N, int R, int S>
     if (pass.onePole)
     {
         if (pass.placements)
-            runFilterRegisters<N, R, S, true, true> (pass, lane);
+            runFilterRegisters<N, R, S, true, true, false> (pass, lane);
         else
-            runFilterRegisters<N, R, S, true, false> (pass, lane);
+            runFilterRegisters<N, R, S, true, false, false> (pass, lane);
     }
     else
     {
         if (pass.placements)
-            runFilterRegisters<N, R, S, false, true> (pass, lane);
+            runFilterRegisters<N, R, S, false, true, false> (pass, lane);
+        else if (pass.fullyOn)
+            runFilterRegisters<N, R, S, false, false, true> (pass, lane);
         else
-            runFilterRegisters<N, R, S, false, false> (pass, lane);
+            runFilterRegisters<N, R, S, false, false, false> (pass, lane);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "BandLanes.h"
 
+#include <immintrin.h>
 #include <utility>
 
 #if defined(__clang__)
