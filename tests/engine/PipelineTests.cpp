@@ -173,6 +173,50 @@ TEST (Pipeline, MatchesBandAfterBandProcessingBitForBitOnEveryInstructionSet)
     });
 }
 
+// Once every band has settled, the engine runs several sub-blocks per filter pass, and a pass of
+// stereo bands faded fully in with cascades of one depth leaves out the per-lane selects. Static
+// bands on long blocks reach both; one moved now and then settles again in the middle of a block.
+TEST (Pipeline, SettledBandsMatchBandAfterBandProcessing)
+{
+    struct Script
+    {
+        const char* name;
+        bool allBells;
+        unsigned seed;
+    };
+    const Script scripts[] { { "eight bells", true, 21 }, { "all filter types and slopes", false, 22 } };
+
+    for (const auto& script : scripts)
+    {
+        const auto setUp = [&script] (WellenbildmeisterProcessor& processor, std::mt19937& random, int)
+        {
+            for (int b = 0; b < numBands; ++b)
+            {
+                useBand (processor, b, FilterType::bell, 100.0f * (float) (b + 1) * (float) (b + 1));
+                for (const auto field : { 4, 5 })
+                    changeField (processor, random, b, field);
+                if (! script.allBells)
+                    for (const auto field : { 2, 6 })
+                        changeField (processor, random, b, field);
+            }
+        };
+        const auto change = [&script] (WellenbildmeisterProcessor& processor, std::mt19937& random, int block)
+        {
+            const int fields[] { 1, 3, 4, 5, 6 }; // on, frequency, gain, Q, slope
+            if (block % 3 == 2)
+                changeField (processor, random, (int) (random() % numBands), fields[random() % (script.allBells ? 4 : 5)]);
+            if (block % 3 == 0)
+                setPlain (processor, bandParamId ((int) (random() % numBands), "on"), 1.0f);
+        };
+
+        forEachLaneWidth ([&] (LaneWidth width)
+        {
+            SCOPED_TRACE (std::string (nameOf (width)) + ", " + script.name);
+            EXPECT_TRUE (matchesReference (width, 2, 48000.0, script.seed, 60, setUp, change));
+        });
+    }
+}
+
 // A cut that drops to fewer stages and back finds the memory of its deeper stages as it was.
 TEST (Pipeline, StagesOutOfUseKeepTheirMemory)
 {
