@@ -2,6 +2,8 @@
 
 #include "Parameters.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 namespace
@@ -35,13 +37,26 @@ bool writesChannel (int channel, int place, int numChannels) noexcept
 }
 } // namespace
 
+// Four samples of each channel at a time: the two channels' samples interleaved in pairs, each
+// pair widened in one instruction and stored into its row.
 void BandPipeline::readInput (int step, const float* const* channels, int numChannels, int start, int length) noexcept
 {
     auto* row = rows.step (step);
     const auto* left = channels[0] + start;
     const auto* right = (numChannels > 1 ? channels[1] : channels[0]) + start;
+    int i = 0;
 
-    for (int i = 0; i < length; ++i, row += rowStride)
+    for (; i + 4 <= length; i += 4, row += 4 * rowStride)
+    {
+        const auto l = _mm_loadu_ps (left + i), r = _mm_loadu_ps (right + i);
+        const auto first = _mm_unpacklo_ps (l, r), second = _mm_unpackhi_ps (l, r); // l0 r0 l1 r1, l2 r2 l3 r3
+        _mm_storeu_pd (row, _mm_cvtps_pd (first));
+        _mm_storeu_pd (row + rowStride, _mm_cvtps_pd (_mm_movehl_ps (first, first)));
+        _mm_storeu_pd (row + 2 * rowStride, _mm_cvtps_pd (second));
+        _mm_storeu_pd (row + 3 * rowStride, _mm_cvtps_pd (_mm_movehl_ps (second, second)));
+    }
+
+    for (; i < length; ++i, row += rowStride)
     {
         row[0] = (double) left[i];
         row[1] = (double) right[i];
@@ -51,12 +66,24 @@ void BandPipeline::readInput (int step, const float* const* channels, int numCha
 void BandPipeline::writeOutput (int step, int numPositions, float* const* channels, int numChannels, int start, int length) noexcept
 {
     const auto* row = rows.step (step + 1) + 2 * numPositions;
+    auto* left = channels[0] + start;
+    auto* right = numChannels > 1 ? channels[1] + start : nullptr;
+    int i = 0;
 
-    for (int i = 0; i < length; ++i, row += rowStride)
+    for (; i + 4 <= length; i += 4, row += 4 * rowStride)
     {
-        channels[0][start + i] = (float) row[0];
-        if (numChannels > 1)
-            channels[1][start + i] = (float) row[1];
+        const auto first = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (row)), _mm_cvtpd_ps (_mm_loadu_pd (row + rowStride)));
+        const auto second = _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (row + 2 * rowStride)), _mm_cvtpd_ps (_mm_loadu_pd (row + 3 * rowStride)));
+        _mm_storeu_ps (left + i, _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)));
+        if (right != nullptr)
+            _mm_storeu_ps (right + i, _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+
+    for (; i < length; ++i, row += rowStride)
+    {
+        left[i] = (float) row[0];
+        if (right != nullptr)
+            right[i] = (float) row[1];
     }
 }
 
@@ -174,7 +201,19 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == length;
 
     if (! (sameDesign && sameLayout && sameMix && ! slotInPipeline.first))
+    {
         loadFilter (slotInPipeline, band, settings, numChannels, ! sameDesign, ! sameLayout, ! sameMix);
+
+        const auto& cascade = *settings.cascade;
+        const auto place = band.smoothed.place;
+        const auto bit = 1u << position;
+        const auto mark = [bit] (std::uint32_t& set, bool value) { set = value ? set | bit : set & ~bit; };
+        for (int s = 0; s <= FilterCascade::maxStages; ++s)
+            mark (needs.byStages[(size_t) s], s == cascade.numStages);
+        mark (needs.onePole, cascade.stages[0].onePole);
+        mark (needs.placements, numChannels == 1 || place == (int) BandPlace::mid || place == (int) BandPlace::side);
+        mark (needs.fullyOn, numChannels > 1 && place == (int) BandPlace::stereo && settings.oldMix == 1.0f && settings.newMix == 1.0f);
+    }
 
     held.band = &band;
     held.design = settings.design;
@@ -182,10 +221,6 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     held.oldMix = settings.oldMix;
     held.newMix = settings.newMix;
     held.length = length;
-    held.numStages = settings.cascade->numStages;
-    held.onePole = settings.cascade->stages[0].onePole;
-    held.placements = numChannels == 1 || band.smoothed.place == (int) BandPlace::mid || band.smoothed.place == (int) BandPlace::side;
-    held.fullyOn = numChannels > 1 && band.smoothed.place == (int) BandPlace::stereo && settings.oldMix == 1.0f && settings.newMix == 1.0f;
     repeatFilter (slotInPipeline);
 }
 
@@ -276,18 +311,14 @@ FilterPass BandPipeline::filterPass (int firstPosition, int endPosition) noexcep
     pass.lanes = &filters;
     pass.rows = &rows;
 
-    for (int p = firstPosition; p < endPosition; ++p)
-    {
-        const auto& held = loaded[(size_t) p];
-        pass.numStages = std::max (pass.numStages, held.numStages);
-        pass.onePole = pass.onePole || held.onePole;
-        pass.placements = pass.placements || held.placements;
-    }
+    const auto inPass = ((1u << endPosition) - 1u) & ~((1u << firstPosition) - 1u);
+    for (int s = FilterCascade::maxStages; s > 1 && pass.numStages == 1; --s)
+        if ((needs.byStages[(size_t) s] & inPass) != 0)
+            pass.numStages = s;
 
-    pass.fullyOn = true;
-    for (int p = firstPosition; p < endPosition; ++p)
-        pass.fullyOn = pass.fullyOn && loaded[(size_t) p].fullyOn && loaded[(size_t) p].numStages == pass.numStages;
-
+    pass.onePole = (needs.onePole & inPass) != 0;
+    pass.placements = (needs.placements & inPass) != 0;
+    pass.fullyOn = (needs.fullyOn & needs.byStages[(size_t) pass.numStages] & inPass) == inPass;
     return pass;
 }
 

@@ -89,10 +89,6 @@ private:
         int layout = -1;
         float oldMix = -1.0f, newMix = -1.0f;
         int length = 0;
-        int numStages = 1;
-        bool onePole = false;
-        bool placements = false; // "Mid" or "Side", or one channel
-        bool fullyOn = false;    // "Stereo" on two channels, faded fully in over the whole sub-block
         const BandState* detectorBand = nullptr; // a position's detector and filter may belong to different bands
         unsigned int detector = 0;
         int detectorLayout = -1;
@@ -103,6 +99,17 @@ private:
     DetectorLanes detectors;
     std::array<int, numLanes / 2> lengths {};
     std::array<Loaded, numLanes / 2> loaded {};
+
+    // What the positions' loaded filters ask of a pass, as sets of positions (bit p: position p),
+    // so that a pass over any range of positions finds it in a few operations.
+    struct PassNeeds
+    {
+        std::array<std::uint32_t, FilterCascade::maxStages + 1> byStages {}; // cascades of 0, 1, ... stages
+        std::uint32_t onePole = 0;
+        std::uint32_t placements = 0; // "Mid" or "Side", or one channel
+        std::uint32_t fullyOn = 0;    // "Stereo" on two channels, faded fully in over the whole sub-block
+    };
+    PassNeeds needs;
     PassExtent filterExtent, detectorExtent;
     bool anyDetectorPlacements = false;
 };
