@@ -184,11 +184,6 @@ void BandPipeline::keepDetector (const PipelineSlot& slot, BandState& band) cons
             band.detectorState[input] = { detectors.s1[lane + input], detectors.s2[lane + input] };
 }
 
-int BandPipeline::filterLayout (const BandState& band, const FilterSettings& settings, int numChannels) noexcept
-{
-    return (band.smoothed.place * 2 + (numChannels > 1 ? 1 : 0)) * 2 + (settings.audible ? 1 : 0);
-}
-
 void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandState& band, const FilterSettings& settings, int numChannels) noexcept
 {
     const auto position = slotInPipeline.position;
@@ -196,24 +191,17 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     auto& held = loaded[(size_t) position];
     const auto sameBand = held.band == &band;
     const auto sameDesign = sameBand && held.design == settings.design;
-    const auto layout = filterLayout (band, settings, numChannels);
+    const auto place = band.smoothed.place;
+    const auto layout = (place * 2 + (numChannels > 1 ? 1 : 0)) * 2 + (settings.audible ? 1 : 0); // placement, channels, audible
     const auto sameLayout = sameBand && held.layout == layout;
     const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == length;
 
-    if (! (sameDesign && sameLayout && sameMix && ! slotInPipeline.first))
-    {
-        loadFilter (slotInPipeline, band, settings, numChannels, ! sameDesign, ! sameLayout, ! sameMix);
+    repeatFilter (slotInPipeline);
 
-        const auto& cascade = *settings.cascade;
-        const auto place = band.smoothed.place;
-        const auto bit = 1u << position;
-        const auto mark = [bit] (std::uint32_t& set, bool value) { set = value ? set | bit : set & ~bit; };
-        for (int s = 0; s <= FilterCascade::maxStages; ++s)
-            mark (needs.byStages[(size_t) s], s == cascade.numStages);
-        mark (needs.onePole, cascade.stages[0].onePole);
-        mark (needs.placements, numChannels == 1 || place == (int) BandPlace::mid || place == (int) BandPlace::side);
-        mark (needs.fullyOn, numChannels > 1 && place == (int) BandPlace::stereo && settings.oldMix == 1.0f && settings.newMix == 1.0f);
-    }
+    if (sameDesign && sameLayout && sameMix && ! slotInPipeline.first)
+        return;
+
+    loadFilter (slotInPipeline, band, settings, numChannels, ! sameDesign, ! sameLayout, ! sameMix);
 
     held.band = &band;
     held.design = settings.design;
@@ -221,13 +209,15 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     held.oldMix = settings.oldMix;
     held.newMix = settings.newMix;
     held.length = length;
-    repeatFilter (slotInPipeline);
-}
 
-void BandPipeline::repeatFilter (const PipelineSlot& slot) noexcept
-{
-    lengths[(size_t) slot.position] = slot.length;
-    filterExtent.add (slot.position, slot.length);
+    const auto& cascade = *settings.cascade;
+    const auto bit = 1u << position;
+    const auto mark = [bit] (std::uint32_t& set, bool value) { set = value ? set | bit : set & ~bit; };
+    for (int s = 0; s <= FilterCascade::maxStages; ++s)
+        mark (needs.byStages[(size_t) s], s == cascade.numStages);
+    mark (needs.onePole, cascade.stages[0].onePole);
+    mark (needs.placements, numChannels == 1 || place == (int) BandPlace::mid || place == (int) BandPlace::side);
+    mark (needs.fullyOn, numChannels > 1 && place == (int) BandPlace::stereo && settings.oldMix == 1.0f && settings.newMix == 1.0f);
 }
 
 void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandState& band, const FilterSettings& settings,

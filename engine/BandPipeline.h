@@ -43,7 +43,11 @@ public:
 
     // A band whose settings did not change since its last sub-block, on a sub-block of the
     // same or shorter length: its lanes hold all it needs already.
-    void repeatFilter (const PipelineSlot& slot) noexcept;
+    void repeatFilter (const PipelineSlot& slot) noexcept
+    {
+        lengths[(size_t) slot.position] = slot.length;
+        filterExtent.add (slot.position, slot.length);
+    }
 
     // Steps `step` to step + numSteps - 1 (at most PipelineRows::mostStepsPerPass) in one filter
     // pass, when every position's band repeats its filter on full sub-blocks, none its block's
@@ -79,7 +83,6 @@ private:
     // then coefficients, placement masks and cross-fade weights as asked.
     void loadFilter (const PipelineSlot& slot, const BandState& band, const FilterSettings& settings, int numChannels,
                      bool design, bool layout, bool mix) noexcept;
-    static int filterLayout (const BandState& band, const FilterSettings& settings, int numChannels) noexcept;
 
     // What each position's lanes hold already, so that a step writes only what changed.
     struct Loaded
