@@ -84,9 +84,9 @@ struct LanePass
     int shortLength = 0;
 };
 
-// A filter pass runs numSteps steps from `step` back to back, each over `length` rows of its
-// own input rows (LanePass::input is the first step's) into the next step's rows, two lanes on.
-// Several steps only where every lane runs full sub-blocks with unchanged settings.
+// A filter pass reads each step's rows and writes its results into the next step's, two lanes
+// on. It runs numSteps steps from `step` back to back (LanePass::input: the first step's rows);
+// several only where every lane runs full sub-blocks with settings that do not change.
 struct FilterPass : LanePass
 {
     FilterLanes* lanes = nullptr;

@@ -166,7 +166,8 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
 
     for (int step = 0; numPositions > 0 && step < numSubBlocks + numPositions - 1;)
     {
-        // Every band settled, so past its first sub-block: up to the step before position 0's last.
+        // Every band settled, so each is past its first sub-block: the steps up to the one
+        // before position 0's last sub-block run in passes of several steps.
         const auto repeated = numSettled == numPositions ? std::min (PipelineRows::mostStepsPerPass, numSubBlocks - 1 - step) : 0;
 
         if (repeated > 0)

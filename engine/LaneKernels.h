@@ -123,6 +123,8 @@ template <typename Double>
     return stage.m0 * x + stage.m1 * bp + stage.m2 * lp;
 }
 
+// FullyOn: every lane in flight has NumStages stages and writes its result at a weight of 1, so
+// the per-lane selects of stages and results would only ever pick the filtered value.
 template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements, bool FullyOn>
 [[gnu::always_inline]] inline void runFilterRegisters (const FilterPass& pass, int firstLane) noexcept
 {
@@ -219,7 +221,7 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements,
                             s1[0][r] = onePole[r] ? oneS1 : twoS1;
                             s2[0][r] = onePole[r] ? s2[0][r] : twoS2;
                             out = onePole[r] ? oneOut : twoOut;
-                            y = FullyOn || used[0][r] ? out : y;
+                            y = used[0][r] ? out : y;
                             continue;
                         }
                     }
