@@ -75,7 +75,9 @@ struct Lanes
     }
 
     // The value as stored between bands: rounded to float and widened again. The compiler widens
-    // a converted vector in halves through memory, so each width names its two instructions.
+    // a converted vector in halves through memory, so each width names its two instructions (the
+    // 8-lane ones in their masked form with every lane set: the plain form starts from an
+    // undefined register, which GCC 12 warns about).
     [[gnu::always_inline]] static Double roundToFloat (Double v) noexcept
     {
         if constexpr (N == 2)
