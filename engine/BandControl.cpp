@@ -62,6 +62,19 @@ float envelopeLevelDb (double envelope) noexcept
 {
     return (float) (20.0 * std::log10 (std::max (envelope, envelopeFloor)));
 }
+
+// Bit for bit: a value that only compares equal (0 and -0) may still step differently.
+bool sameBits (float x, float y) noexcept
+{
+    return std::memcmp (&x, &y, sizeof (x)) == 0;
+}
+
+bool sameBits (const BandSnapshot& a, const BandSnapshot& b) noexcept
+{
+    return a.active == b.active && a.type == b.type && sameBits (a.freq, b.freq) && sameBits (a.gain, b.gain) && sameBits (a.q, b.q)
+        && a.slope == b.slope && sameBits (a.range, b.range) && sameBits (a.thresh, b.thresh) && sameBits (a.attack, b.attack)
+        && sameBits (a.release, b.release) && a.place == b.place;
+}
 } // namespace
 
 bool startBandBlock (BandState& band) noexcept
@@ -75,6 +88,12 @@ bool startBandBlock (BandState& band) noexcept
         band.initialised = true;
     }
 
+    band.dynamic = isDynamic (t);
+    band.steady = false;
+    band.steadyDetector = false;
+    band.steadyWarp = false;
+    band.settled = false;
+
     if (t.active || p.active)
         return true;
 
@@ -87,9 +106,13 @@ bool startBandBlock (BandState& band) noexcept
 
 void smoothBand (BandState& band) noexcept
 {
+    if (band.steady)
+        return;
+
     auto& t = band.target;
     auto& p = band.smoothed;
     auto& memos = band.memos;
+    const auto before = p;
     p.freq = memos.freqSmoothing.get ([&] { return smoothLogarithmic (p.freq, t.freq); }, p.freq, t.freq);
     p.gain = p.gain + smoothingFactor * (t.gain - p.gain);
     p.q = memos.qSmoothing.get ([&] { return smoothLogarithmic (p.q, t.q); }, p.q, t.q);
@@ -105,6 +128,8 @@ void smoothBand (BandState& band) noexcept
         band.filterState = {};
         p.place = t.place;
     }
+
+    band.steady = sameBits (before, p);
 }
 
 bool isDynamic (const BandSnapshot& p) noexcept
@@ -114,6 +139,10 @@ bool isDynamic (const BandSnapshot& p) noexcept
 
 const DetectorSettings& detectorSettings (BandState& band) noexcept
 {
+    if (band.steadyDetector)
+        return band.memos.detector.value();
+
+    band.steadyDetector = band.steady;
     const auto& p = band.smoothed;
     const auto fs = band.sampleRate;
     const auto fd = detectorFrequency (p.freq, fs);
@@ -131,30 +160,17 @@ const DetectorSettings& detectorSettings (BandState& band) noexcept
                                     p.type, p.q, fd, fs, attackMs, releaseMs);
 }
 
-ControlState controlState (const BandState& band) noexcept
-{
-    return { band.smoothed, band.dynamicGainDb, band.mix };
-}
-
-bool sameControlState (const ControlState& a, const ControlState& b) noexcept
-{
-    // Bit for bit: a value that only compares equal (0 and -0) may still step differently.
-    const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (x)) == 0; };
-    const auto& p = a.smoothed;
-    const auto& q = b.smoothed;
-    return p.active == q.active && p.type == q.type && same (p.freq, q.freq) && same (p.gain, q.gain) && same (p.q, q.q)
-        && p.slope == q.slope && same (p.range, q.range) && same (p.thresh, q.thresh) && same (p.attack, q.attack)
-        && same (p.release, q.release) && p.place == q.place && same (a.dynamicGainDb, b.dynamicGainDb) && same (a.mix, b.mix);
-}
-
 FilterSettings finishSubBlock (BandState& band) noexcept
 {
     auto& t = band.target;
     auto& p = band.smoothed;
     auto& memos = band.memos;
     const auto fs = band.sampleRate;
+    const auto dynamicGainBefore = band.dynamicGainDb;
+    const auto mixBefore = band.mix;
+    const auto audibleBefore = p.active;
 
-    if (isDynamic (p))
+    if (band.dynamic)
     {
         const auto over = std::max (envelopeLevelDb (band.envelope) - p.thresh, 0.0f);
         const auto amount = std::min (gainComputerSlope * over, std::abs (p.range));
@@ -166,8 +182,13 @@ FilterSettings finishSubBlock (BandState& band) noexcept
     }
 
     const auto gainDb = hasGain (p.type) ? p.gain + band.dynamicGainDb : p.gain;
-    const auto f = designFrequency (p.freq, fs);
-    const auto g = memos.warp.get ([f, fs] { return warpFrequency (f, fs); }, f, fs);
+    auto g = memos.warp.value();
+    if (! band.steadyWarp)
+    {
+        const auto f = designFrequency (p.freq, fs);
+        g = memos.warp.get ([f, fs] { return warpFrequency (f, fs); }, f, fs);
+        band.steadyWarp = band.steady;
+    }
 
     FilterSettings settings;
     settings.cascade = &memos.cascade.get ([&] { return designBandFilterWarped (p, gainDb, g); }, p.type, p.slope, p.q, gainDb, g);
@@ -177,5 +198,7 @@ FilterSettings finishSubBlock (BandState& band) noexcept
     band.mix = settings.newMix;
     settings.audible = settings.newMix > 0.0f || settings.oldMix > 0.0f;
     p.active = settings.audible;
+    band.settled = ! band.dynamic && band.steady && sameBits (band.dynamicGainDb, dynamicGainBefore) && sameBits (band.mix, mixBefore)
+                && p.active == audibleBefore;
     return settings;
 }

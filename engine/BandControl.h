@@ -19,7 +19,8 @@ struct FilterSettings
 // and detector memory, envelope and dynamic gain then rest at zero.
 bool startBandBlock (BandState& band) noexcept;
 
-// Moves the smoothed parameters one sub-block towards the target.
+// Moves the smoothed parameters one sub-block towards the target; nothing to do once they are
+// steady.
 void smoothBand (BandState& band) noexcept;
 
 // A bell or shelf whose range is large enough has a detector and a gain computer.
@@ -29,19 +30,8 @@ bool isDynamic (const BandSnapshot& p) noexcept;
 // dynamic band. Its version changes whenever the settings do.
 const DetectorSettings& detectorSettings (BandState& band) noexcept;
 
-// What a sub-block's control steps move: when a band without a detector leaves all of it as
-// it was, every further sub-block with the same target repeats the same steps to the same
-// result, and the band can skip them until its target changes.
-struct ControlState
-{
-    BandSnapshot smoothed;
-    float dynamicGainDb = 0.0f;
-    float mix = 0.0f;
-};
-
-ControlState controlState (const BandState& band) noexcept;
-bool sameControlState (const ControlState& a, const ControlState& b) noexcept;
-
 // After the detector (if any) has run over the sub-block: the gain computer, the filter design
-// and the next cross-fade step.
+// and the next cross-fade step. Marks the band settled when a band without a detector left
+// everything as it was: every further sub-block of the block would repeat the same steps to
+// the same result, so it can skip them.
 FilterSettings finishSubBlock (BandState& band) noexcept;

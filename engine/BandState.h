@@ -28,7 +28,15 @@ struct BandState
     float dynamicGainDb = 0.0f;
     float mix = 0.0f;           // on/off cross-fade amount, 0..1
     bool initialised = false;   // smoothed has been set from target since the last prepare
-    bool settled = false;       // the last sub-block changed nothing of the above; cleared per block
+
+    // The target stays as read for the whole block, and so does what depends on it alone; once
+    // a smoothing step leaves the smoothed parameters as they were, every later step of the
+    // block does too, and what follows from them is worked out only once. Set anew per block.
+    bool dynamic = false;        // isDynamic (target): smoothing takes over type and range as they are
+    bool steady = false;         // the last smoothing step changed no smoothed parameter
+    bool steadyDetector = false; // memos.detector holds the detector of the steady parameters
+    bool steadyWarp = false;     // memos.warp holds the warped design frequency of the steady parameters
+    bool settled = false;        // the last sub-block changed nothing of the above (never while dynamic)
 
     // Per-sub-block results kept for the next sub-block.
     struct Memos

@@ -150,8 +150,6 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
         auto& band = bands[(size_t) b];
         band.target = getBandSnapshot (b);
 
-        band.settled = false;
-
         if (startBandBlock (band))
             positions[(size_t) numPositions++] = &band;
     }
@@ -160,8 +158,6 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
     const auto start = [] (int subBlock) { return subBlock * subBlockSize; };
     const auto length = [numSamples] (int subBlock) { return std::min (subBlockSize, numSamples - subBlock * subBlockSize); };
     std::array<FilterSettings, numBands> filters {};
-    std::array<ControlState, numBands> before {};
-    std::array<bool, numBands> dynamic {};
     int numSettled = 0;
 
     for (int step = 0; numPositions > 0 && step < numSubBlocks + numPositions - 1;)
@@ -204,11 +200,9 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
             if (band.settled)
                 continue;
 
-            before[(size_t) p] = controlState (band);
             smoothBand (band);
-            dynamic[(size_t) p] = isDynamic (band.smoothed);
 
-            if (dynamic[(size_t) p])
+            if (band.dynamic)
             {
                 const auto& settings = detectorSettings (band);
                 pipeline.setDetector (slot (p), band, settings, band.memos.detector.version(), numChannels);
@@ -226,11 +220,10 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
                 continue;
             }
 
-            if (dynamic[(size_t) p])
+            if (band.dynamic)
                 pipeline.keepDetector (slot (p), band);
 
             filters[(size_t) p] = finishSubBlock (band);
-            band.settled = ! dynamic[(size_t) p] && sameControlState (before[(size_t) p], controlState (band));
             numSettled += band.settled ? 1 : 0;
             pipeline.setFilter (slot (p), band, filters[(size_t) p], numChannels);
         }

@@ -311,7 +311,15 @@ template <int N, int NumRegisters, bool Placements>
         stopsShort[r] = L::mask (&lanes.stopsShort[lane]);
     }
 
-    Double s1Short[R] = {}, s2Short[R] = {}, envelopeShort[R] = {};
+    // The state of the lanes that stop short, taken after shortLength samples. Starting them
+    // as copies rather than zeros spares clearing memory on every pass.
+    Double s1Short[R], s2Short[R], envelopeShort[R];
+    for (int r = 0; r < R; ++r)
+    {
+        s1Short[r] = s1[r];
+        s2Short[r] = s2[r];
+        envelopeShort[r] = envelope[r];
+    }
 
     for (int i = 0; i < pass.length; ++i)
     {

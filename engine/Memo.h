@@ -23,6 +23,9 @@ public:
         return lastResult;
     }
 
+    // The result of the last get, for a caller that knows its inputs have not changed since.
+    const Result& value() const noexcept { return lastResult; }
+
     // Changes whenever get computes a new result.
     unsigned int version() const noexcept { return computations; }
 
