@@ -104,11 +104,8 @@ bool startBandBlock (BandState& band) noexcept
     return false;
 }
 
-void smoothBand (BandState& band) noexcept
+void moveSmoothedParameters (BandState& band) noexcept
 {
-    if (band.steady)
-        return;
-
     auto& t = band.target;
     auto& p = band.smoothed;
     auto& memos = band.memos;
@@ -137,11 +134,8 @@ bool isDynamic (const BandSnapshot& p) noexcept
     return hasGain (p.type) && std::abs (p.range) >= dynamicsThresholdDb;
 }
 
-const DetectorSettings& detectorSettings (BandState& band) noexcept
+const DetectorSettings& updateDetectorSettings (BandState& band) noexcept
 {
-    if (band.steadyDetector)
-        return band.memos.detector.value();
-
     band.steadyDetector = band.steady;
     const auto& p = band.smoothed;
     const auto fs = band.sampleRate;

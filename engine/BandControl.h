@@ -19,16 +19,29 @@ struct FilterSettings
 // and detector memory, envelope and dynamic gain then rest at zero.
 bool startBandBlock (BandState& band) noexcept;
 
-// Moves the smoothed parameters one sub-block towards the target; nothing to do once they are
-// steady.
-void smoothBand (BandState& band) noexcept;
+// Moves the smoothed parameters one sub-block towards the target, and marks them steady when
+// that changed none of them.
+void moveSmoothedParameters (BandState& band) noexcept;
+
+// The same, with nothing to do once the parameters are steady.
+inline void smoothBand (BandState& band) noexcept
+{
+    if (! band.steady)
+        moveSmoothedParameters (band);
+}
 
 // A bell or shelf whose range is large enough has a detector and a gain computer.
 bool isDynamic (const BandSnapshot& p) noexcept;
 
 // The detector of the current sub-block, valid until the band's next call; call only for a
-// dynamic band. Its version changes whenever the settings do.
-const DetectorSettings& detectorSettings (BandState& band) noexcept;
+// dynamic band. Its version changes whenever the settings do. Worked out anew only until the
+// parameters are steady.
+const DetectorSettings& updateDetectorSettings (BandState& band) noexcept;
+
+inline const DetectorSettings& detectorSettings (BandState& band) noexcept
+{
+    return band.steadyDetector ? band.memos.detector.value() : updateDetectorSettings (band);
+}
 
 // After the detector (if any) has run over the sub-block: the gain computer, the filter design
 // and the next cross-fade step. Marks the band settled when a band without a detector left

@@ -99,10 +99,19 @@ struct FilterPass : LanePass
     bool fullyOn = false;      // every lane has numStages stages, is written and faded fully in
 };
 
+// Where the lanes of a detector pass take their level from.
+enum class DetectorLevels
+{
+    ownInput,     // every lane from its own input
+    louderOfPair, // every lane from the louder of its band's two lanes ("Stereo" on two channels)
+    mixed         // some of each, by the lanes' twoInputs
+};
+
 struct DetectorPass : LanePass
 {
     DetectorLanes* lanes = nullptr;
     bool placements = false;   // some lane listens to the right channel, to mid or to side
+    DetectorLevels levels = DetectorLevels::mixed;
 };
 
 // The instruction sets the passes are compiled for: lanes per register.

@@ -92,6 +92,8 @@ void BandPipeline::startStep() noexcept
     filterExtent = {};
     detectorExtent = {};
     anyDetectorPlacements = false;
+    anyDetectorPairs = false;
+    anyDetectorSingles = false;
 }
 
 LanePass BandPipeline::startPass (const PassExtent& extent, LaneMask& stopsShort, int step) noexcept
@@ -118,27 +120,44 @@ LanePass BandPipeline::startPass (const PassExtent& extent, LaneMask& stopsShort
 void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, unsigned int version,
                                 int numChannels) noexcept
 {
+    const auto position = (size_t) slot.position;
+    auto& held = loaded[position];
+
+    if (slot.first)
+    {
+        for (size_t input = 0; input < 2; ++input)
+        {
+            detectors.s1[2 * position + input] = band.detectorState[input].s1;
+            detectors.s2[2 * position + input] = band.detectorState[input].s2;
+            detectors.envelope[2 * position + input] = band.envelope;
+        }
+    }
+
+    const auto layout = band.smoothed.place * 2 + (numChannels > 1 ? 1 : 0);
+    if (held.detectorBand != &band || held.detector != version || held.detectorLayout != layout)
+    {
+        loadDetector (slot, band, settings, numChannels);
+        held.detectorBand = &band;
+        held.detector = version;
+        held.detectorLayout = layout;
+    }
+
+    anyDetectorPlacements |= held.detectorPlacements;
+    anyDetectorPairs |= held.detectorPair;
+    anyDetectorSingles |= ! held.detectorPair;
+    lengths[position] = slot.length;
+    detectorExtent.add (slot.position, slot.length);
+}
+
+void BandPipeline::loadDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, int numChannels) noexcept
+{
     const auto place = band.smoothed.place;
-    const auto layout = place * 2 + (numChannels > 1 ? 1 : 0);
     const auto twoInputs = place == (int) BandPlace::stereo && numChannels > 1;
     auto& d = detectors;
-    auto& held = loaded[(size_t) slot.position];
-    const auto sameSettings = held.detectorBand == &band && held.detectorLayout == layout && held.detector == version;
 
     for (size_t input = 0; input < 2; ++input)
     {
         const auto l = (size_t) (2 * slot.position) + input;
-
-        if (slot.first)
-        {
-            d.s1[l] = band.detectorState[input].s1;
-            d.s2[l] = band.detectorState[input].s2;
-            d.envelope[l] = band.envelope;
-        }
-
-        if (sameSettings)
-            continue;
-
         d.a1[l] = settings.stage.a1;
         d.a2[l] = settings.stage.a2;
         d.a3[l] = settings.stage.a3;
@@ -154,12 +173,9 @@ void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band,
         d.sideInput[l] = flag (place == (int) BandPlace::side);
     }
 
-    held.detectorBand = &band;
-    held.detector = version;
-    held.detectorLayout = layout;
-    anyDetectorPlacements = anyDetectorPlacements || (place != (int) BandPlace::stereo && place != (int) BandPlace::left);
-    lengths[(size_t) slot.position] = slot.length;
-    detectorExtent.add (slot.position, slot.length);
+    auto& held = loaded[(size_t) slot.position];
+    held.detectorPlacements = place != (int) BandPlace::stereo && place != (int) BandPlace::left;
+    held.detectorPair = twoInputs;
 }
 
 void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
@@ -171,6 +187,7 @@ void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
     static_cast<LanePass&> (pass) = startPass (detectorExtent, detectors.stopsShort, step);
     pass.lanes = &detectors;
     pass.placements = anyDetectorPlacements;
+    pass.levels = ! anyDetectorSingles ? DetectorLevels::louderOfPair : ! anyDetectorPairs ? DetectorLevels::ownInput : DetectorLevels::mixed;
     runDetectorPass (width, pass);
 }
 

@@ -83,6 +83,8 @@ private:
     // then coefficients, placement masks and cross-fade weights as asked.
     void loadFilter (const PipelineSlot& slot, const BandState& band, const FilterSettings& settings, int numChannels,
                      bool design, bool layout, bool mix) noexcept;
+    // Writes a position's detector coefficients and input flags.
+    void loadDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, int numChannels) noexcept;
 
     // What each position's lanes hold already, so that a step writes only what changed.
     struct Loaded
@@ -95,6 +97,8 @@ private:
         const BandState* detectorBand = nullptr; // a position's detector and filter may belong to different bands
         unsigned int detector = 0;
         int detectorLayout = -1;
+        bool detectorPlacements = false; // the detector listens to the right channel, to mid or to side
+        bool detectorPair = false;       // ... to the louder of both channels
     };
 
     PipelineRows rows;
@@ -115,4 +119,6 @@ private:
     PassNeeds needs;
     PassExtent filterExtent, detectorExtent;
     bool anyDetectorPlacements = false;
+    bool anyDetectorPairs = false;   // some detector takes the louder of its two lanes
+    bool anyDetectorSingles = false; // ... some listens to one input only
 };

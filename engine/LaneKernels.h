@@ -8,6 +8,8 @@
 
 #include "BandLanes.h"
 
+#include <immintrin.h>
+
 namespace
 {
 // GCC's vector types of N doubles, the lane masks their comparisons give, and N floats.
@@ -93,6 +95,17 @@ struct Lanes
     {
         const auto magnitudeBits = Mask {} + 0x7fffffffffffffffll;
         return (Double) ((Mask) v & magnitudeBits);
+    }
+
+    // a > b ? a : b in one instruction (b where they are equal or either is NaN).
+    [[gnu::always_inline]] static Double max (Double a, Double b) noexcept
+    {
+        if constexpr (N == 2)
+            return (Double) _mm_max_pd ((__m128d) a, (__m128d) b);
+        else if constexpr (N == 4)
+            return (Double) _mm256_max_pd ((__m256d) a, (__m256d) b);
+        else // all lanes through the masked form, which leaves no lane undefined to warn about
+            return (Double) _mm512_mask_max_pd ((__m512d) b, (__mmask8) 0xff, (__m512d) a, (__m512d) b);
     }
 };
 
@@ -279,7 +292,7 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements,
     }
 }
 
-template <int N, int NumRegisters, bool Placements>
+template <int N, int NumRegisters, bool Placements, DetectorLevels Levels>
 [[gnu::always_inline]] inline void runDetectorRegisters (const DetectorPass& pass, int firstLane) noexcept
 {
     using L = Lanes<N>;
@@ -352,8 +365,14 @@ template <int N, int NumRegisters, bool Placements>
             }
 
             const auto magnitude = L::abs (twoPoleLanes (s1[r], s2[r], c[r], in));
-            const auto other = L::swapPairs (magnitude);
-            const auto level = twoInputs[r] ? (magnitude < other ? other : magnitude) : magnitude;
+            auto level = magnitude;
+
+            if constexpr (Levels != DetectorLevels::ownInput)
+            {
+                const auto louder = L::max (L::swapPairs (magnitude), magnitude);
+                level = Levels == DetectorLevels::louderOfPair ? louder : (twoInputs[r] ? louder : magnitude);
+            }
+
             envelope[r] = level + (envelope[r] - level) * (level > envelope[r] ? attack[r] : release[r]);
         }
     }
@@ -447,13 +466,25 @@ void runFilterLanes (const FilterPass& pass) noexcept
     }
 }
 
+template <int N, int R, bool Placements>
+[[gnu::always_inline]] inline void runDetectorLevels (const DetectorPass& pass, int lane) noexcept
+{
+    switch (pass.levels)
+    {
+        case DetectorLevels::ownInput:     runDetectorRegisters<N, R, Placements, DetectorLevels::ownInput> (pass, lane); break;
+        case DetectorLevels::louderOfPair: runDetectorRegisters<N, R, Placements, DetectorLevels::louderOfPair> (pass, lane); break;
+        case DetectorLevels::mixed:
+        default:                           runDetectorRegisters<N, R, Placements, DetectorLevels::mixed> (pass, lane); break;
+    }
+}
+
 template <int N, int R>
 [[gnu::always_inline]] inline void runDetectorGroup (const DetectorPass& pass, int lane) noexcept
 {
     if (pass.placements)
-        runDetectorRegisters<N, R, true> (pass, lane);
+        runDetectorLevels<N, R, true> (pass, lane);
     else
-        runDetectorRegisters<N, R, false> (pass, lane);
+        runDetectorLevels<N, R, false> (pass, lane);
 }
 
 template <int N>
