@@ -185,7 +185,8 @@ FilterSettings finishSubBlock (BandState& band) noexcept
     }
 
     FilterSettings settings;
-    settings.cascade = &memos.cascade.get ([&] { return designBandFilterWarped (p, gainDb, g); }, p.type, p.slope, p.q, gainDb, g);
+    settings.cascade = &memos.cascade.get ([&] (FilterCascade& cascade) { designBandFilterWarped (cascade, p, gainDb, g); },
+                                           p.type, p.slope, p.q, gainDb, g);
     settings.design = memos.cascade.version();
     settings.oldMix = band.mix;
     settings.newMix = t.active ? std::min (band.mix + crossFadeStep, 1.0f) : std::max (band.mix - crossFadeStep, 0.0f);

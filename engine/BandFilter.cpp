@@ -105,6 +105,14 @@ FilterCascade designBandFilter (const BandSnapshot& band, float gainDb, double s
 FilterCascade designBandFilterWarped (const BandSnapshot& band, float gainDb, double g) noexcept
 {
     FilterCascade cascade;
+    designBandFilterWarped (cascade, band, gainDb, g);
+    return cascade;
+}
+
+void designBandFilterWarped (FilterCascade& cascade, const BandSnapshot& band, float gainDb, double g) noexcept
+{
+    const auto earlierStages = cascade.numStages;
+    cascade.numStages = 0;
 
     const auto bandQ = (double) band.q;
     const auto q = bandQ > maximumQ ? maximumQ : std::max (bandQ, minimumQ);
@@ -150,7 +158,9 @@ FilterCascade designBandFilterWarped (const BandSnapshot& band, float gainDb, do
             break;
     }
 
-    return cascade;
+    // Stages the earlier design used and this one does not rest as in a new cascade.
+    for (auto s = cascade.numStages; s < earlierStages; ++s)
+        cascade.stages[(size_t) s] = SvfStage {};
 }
 
 std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequencyHz, double sampleRate) noexcept

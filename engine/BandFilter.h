@@ -54,6 +54,10 @@ double designFrequency (float freq, double sampleRate) noexcept;
 double warpFrequency (double frequency, double sampleRate) noexcept;
 FilterCascade designBandFilterWarped (const BandSnapshot& band, float gainDb, double g) noexcept;
 
+// The same design written over an earlier one, for a caller that redesigns every sub-block:
+// the cascade ends up exactly as designBandFilterWarped returns it, without building a new one.
+void designBandFilterWarped (FilterCascade& cascade, const BandSnapshot& band, float gainDb, double g) noexcept;
+
 // The exact complex response of the running digital cascade at frequencyHz.
 std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequencyHz, double sampleRate) noexcept;
 

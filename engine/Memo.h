@@ -1,10 +1,12 @@
 #pragma once
 
 #include <tuple>
+#include <type_traits>
 
 // Remembers the last result of a pure computation together with its inputs, and hands it
 // back while the inputs stay the same. Parameters that have settled then cost nothing per
-// sub-block, and the result is bit for bit what the computation gives.
+// sub-block, and the result is bit for bit what the computation gives. A computation that
+// takes a Result& writes the new result over the last one instead of returning a copy.
 template <typename Result, typename... Inputs>
 class Memo
 {
@@ -15,7 +17,11 @@ public:
         const std::tuple<Inputs...> key { inputs... };
         if (! valid || ! (key == lastInputs))
         {
-            lastResult = compute();
+            if constexpr (std::is_invocable_v<Compute, Result&>)
+                compute (lastResult);
+            else
+                lastResult = compute();
+
             lastInputs = key;
             valid = true;
             ++computations;
