@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,40 @@ TEST (BandFilter, ResponseMatchesTheRunningCascade)
             EXPECT_LE (std::abs (measured - predicted), 1e-7 * std::abs (predicted) + 1e-10)
                 << "at " << probe << " Hz: predicted " << toDb (predicted) << " dB, " << std::arg (predicted)
                 << " rad; measured " << toDb (measured) << " dB, " << std::arg (measured) << " rad";
+        }
+    }
+}
+
+// A design written over an earlier one, deeper or shallower, equals a fresh design bit for bit,
+// down to the stages it leaves unused.
+TEST (BandFilter, RedesignOverAnEarlierDesignEqualsAFreshOne)
+{
+    const auto g = warpFrequency (1000.0, 48000.0);
+    const struct
+    {
+        BandSnapshot earlier, next;
+        float earlierGain, nextGain;
+    } cases[] { { makeBand (FilterType::lowCut, 200.0f, 0.7f, 5), makeBand (FilterType::bell, 1000.0f, 2.0f), 0.0f, -4.5f },
+                { makeBand (FilterType::highCut, 200.0f, 0.7f, 2), makeBand (FilterType::lowCut, 900.0f, 1.3f, 0), 0.0f, 0.0f },
+                { makeBand (FilterType::bell, 500.0f, 1.0f), makeBand (FilterType::highCut, 3000.0f, 0.7f, 5), 3.0f, 0.0f },
+                { makeBand (FilterType::bell, 500.0f, 1.0f), makeBand (FilterType::bell, 500.0f, 1.0f), 3.0f, 2.5f } };
+
+    for (const auto& c : cases)
+    {
+        auto cascade = designBandFilterWarped (c.earlier, c.earlierGain, g);
+        designBandFilterWarped (cascade, c.next, c.nextGain, g);
+        const auto fresh = designBandFilterWarped (c.next, c.nextGain, g);
+
+        SCOPED_TRACE (describe (c.earlier, c.earlierGain, 48000.0) + " -> " + describe (c.next, c.nextGain, 48000.0));
+        EXPECT_EQ (cascade.numStages, fresh.numStages);
+        for (size_t s = 0; s < (size_t) FilterCascade::maxStages; ++s)
+        {
+            const auto& a = cascade.stages[s];
+            const auto& b = fresh.stages[s];
+            const double valuesA[] { a.g, a.k, a.m0, a.m1, a.m2, a.a1, a.a2, a.a3, a.onePoleGain };
+            const double valuesB[] { b.g, b.k, b.m0, b.m1, b.m2, b.a1, b.a2, b.a3, b.onePoleGain };
+            EXPECT_TRUE (a.onePole == b.onePole && a.highPass == b.highPass) << "stage " << s;
+            EXPECT_EQ (std::memcmp (valuesA, valuesB, sizeof (valuesA)), 0) << "stage " << s;
         }
     }
 }
