@@ -91,7 +91,7 @@ bool startBandBlock (BandState& band) noexcept
     band.dynamic = isDynamic (t);
     band.steady = false;
     band.steadyDetector = false;
-    band.steadyWarp = false;
+    band.steadyDesign = false;
     band.settled = false;
 
     if (t.active || p.active)
@@ -154,12 +154,29 @@ const DetectorSettings& updateDetectorSettings (BandState& band) noexcept
                                     p.type, p.q, fd, fs, attackMs, releaseMs);
 }
 
+namespace
+{
+// The band's filter design for the sub-block's gain. Once the parameters are steady, only the
+// gain can differ from the inputs of the last design.
+const FilterCascade& bandDesign (BandState& band, float gainDb) noexcept
+{
+    auto& memos = band.memos;
+    if (band.steadyDesign && std::get<BandState::Memos::cascadeGain> (memos.cascade.inputs()) == gainDb)
+        return memos.cascade.value();
+
+    const auto& p = band.smoothed;
+    const auto fs = band.sampleRate;
+    const auto f = designFrequency (p.freq, fs);
+    const auto g = memos.warp.get ([f, fs] { return warpFrequency (f, fs); }, f, fs);
+    band.steadyDesign = band.steady;
+    return memos.cascade.get ([&] (FilterCascade& cascade) { designBandFilterWarped (cascade, p, gainDb, g); }, p.type, p.slope,
+                              p.q, gainDb, g);
+}
+} // namespace
+
 FilterSettings finishSubBlock (BandState& band) noexcept
 {
-    auto& t = band.target;
     auto& p = band.smoothed;
-    auto& memos = band.memos;
-    const auto fs = band.sampleRate;
     const auto dynamicGainBefore = band.dynamicGainDb;
     const auto mixBefore = band.mix;
     const auto audibleBefore = p.active;
@@ -175,21 +192,11 @@ FilterSettings finishSubBlock (BandState& band) noexcept
         band.dynamicGainDb = band.dynamicGainDb + smoothingFactor * (0.0f - band.dynamicGainDb);
     }
 
-    const auto gainDb = hasGain (p.type) ? p.gain + band.dynamicGainDb : p.gain;
-    auto g = memos.warp.value();
-    if (! band.steadyWarp)
-    {
-        const auto f = designFrequency (p.freq, fs);
-        g = memos.warp.get ([f, fs] { return warpFrequency (f, fs); }, f, fs);
-        band.steadyWarp = band.steady;
-    }
-
     FilterSettings settings;
-    settings.cascade = &memos.cascade.get ([&] (FilterCascade& cascade) { designBandFilterWarped (cascade, p, gainDb, g); },
-                                           p.type, p.slope, p.q, gainDb, g);
-    settings.design = memos.cascade.version();
+    settings.cascade = &bandDesign (band, hasGain (p.type) ? p.gain + band.dynamicGainDb : p.gain);
+    settings.design = band.memos.cascade.version();
     settings.oldMix = band.mix;
-    settings.newMix = t.active ? std::min (band.mix + crossFadeStep, 1.0f) : std::max (band.mix - crossFadeStep, 0.0f);
+    settings.newMix = band.target.active ? std::min (band.mix + crossFadeStep, 1.0f) : std::max (band.mix - crossFadeStep, 0.0f);
     band.mix = settings.newMix;
     settings.audible = settings.newMix > 0.0f || settings.oldMix > 0.0f;
     p.active = settings.audible;

@@ -35,7 +35,7 @@ struct BandState
     bool dynamic = false;        // isDynamic (target): smoothing takes over type and range as they are
     bool steady = false;         // the last smoothing step changed no smoothed parameter
     bool steadyDetector = false; // memos.detector holds the detector of the steady parameters
-    bool steadyWarp = false;     // memos.warp holds the warped design frequency of the steady parameters
+    bool steadyDesign = false;   // memos.warp and cascade hold the design of the steady parameters, for some gain
     bool settled = false;        // the last sub-block changed nothing of the above (never while dynamic)
 
     // Per-sub-block results kept for the next sub-block.
@@ -45,6 +45,7 @@ struct BandState
         Memo<float, float, float> qSmoothing;
         Memo<double, double, double> warp;           // (frequency, rate) -> tan (pi f / fs)
         Memo<FilterCascade, int, int, float, float, double> cascade; // (type, slope, q, gain, g)
+        static constexpr size_t cascadeGain = 3;
         Memo<DetectorSettings, int, float, double, double, double, double> detector; // (type, q, fd, fs, attack, release)
     };
     Memos memos;

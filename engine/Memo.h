@@ -29,8 +29,10 @@ public:
         return lastResult;
     }
 
-    // The result of the last get, for a caller that knows its inputs have not changed since.
+    // The result and the inputs of the last get, for a caller that knows which inputs can
+    // have changed since.
     const Result& value() const noexcept { return lastResult; }
+    const std::tuple<Inputs...>& inputs() const noexcept { return lastInputs; }
 
     // Changes whenever get computes a new result.
     unsigned int version() const noexcept { return computations; }
