@@ -117,38 +117,6 @@ LanePass BandPipeline::startPass (const PassExtent& extent, LaneMask& stopsShort
     return pass;
 }
 
-void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, unsigned int version,
-                                int numChannels) noexcept
-{
-    const auto position = (size_t) slot.position;
-    auto& held = loaded[position];
-
-    if (slot.first)
-    {
-        for (size_t input = 0; input < 2; ++input)
-        {
-            detectors.s1[2 * position + input] = band.detectorState[input].s1;
-            detectors.s2[2 * position + input] = band.detectorState[input].s2;
-            detectors.envelope[2 * position + input] = band.envelope;
-        }
-    }
-
-    const auto layout = band.smoothed.place * 2 + (numChannels > 1 ? 1 : 0);
-    if (held.detectorBand != &band || held.detector != version || held.detectorLayout != layout)
-    {
-        loadDetector (slot, band, settings, numChannels);
-        held.detectorBand = &band;
-        held.detector = version;
-        held.detectorLayout = layout;
-    }
-
-    anyDetectorPlacements |= held.detectorPlacements;
-    anyDetectorPairs |= held.detectorPair;
-    anyDetectorSingles |= ! held.detectorPair;
-    lengths[position] = slot.length;
-    detectorExtent.add (slot.position, slot.length);
-}
-
 void BandPipeline::loadDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings, int numChannels) noexcept
 {
     const auto place = band.smoothed.place;
@@ -189,16 +157,6 @@ void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
     pass.placements = anyDetectorPlacements;
     pass.levels = ! anyDetectorSingles ? DetectorLevels::louderOfPair : ! anyDetectorPairs ? DetectorLevels::ownInput : DetectorLevels::mixed;
     runDetectorPass (width, pass);
-}
-
-void BandPipeline::keepDetector (const PipelineSlot& slot, BandState& band) const noexcept
-{
-    const auto lane = (size_t) (2 * slot.position);
-    band.envelope = detectors.envelope[lane];
-
-    if (slot.last)
-        for (size_t input = 0; input < 2; ++input)
-            band.detectorState[input] = { detectors.s1[lane + input], detectors.s2[lane + input] };
 }
 
 void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandState& band, const FilterSettings& settings, int numChannels) noexcept

@@ -122,3 +122,46 @@ private:
     bool anyDetectorPairs = false;   // some detector takes the louder of its two lanes
     bool anyDetectorSingles = false; // ... some listens to one input only
 };
+
+// Inline: called for every dynamic band in every step, and mostly only notes the band's sub-block.
+inline void BandPipeline::setDetector (const PipelineSlot& slot, const BandState& band, const DetectorSettings& settings,
+                                       unsigned int version, int numChannels) noexcept
+{
+    const auto position = (size_t) slot.position;
+    auto& held = loaded[position];
+
+    if (slot.first)
+    {
+        for (size_t input = 0; input < 2; ++input)
+        {
+            detectors.s1[2 * position + input] = band.detectorState[input].s1;
+            detectors.s2[2 * position + input] = band.detectorState[input].s2;
+            detectors.envelope[2 * position + input] = band.envelope;
+        }
+    }
+
+    const auto layout = band.smoothed.place * 2 + (numChannels > 1 ? 1 : 0);
+    if (held.detectorBand != &band || held.detector != version || held.detectorLayout != layout)
+    {
+        loadDetector (slot, band, settings, numChannels);
+        held.detectorBand = &band;
+        held.detector = version;
+        held.detectorLayout = layout;
+    }
+
+    anyDetectorPlacements |= held.detectorPlacements;
+    anyDetectorPairs |= held.detectorPair;
+    anyDetectorSingles |= ! held.detectorPair;
+    lengths[position] = slot.length;
+    detectorExtent.add (slot.position, slot.length);
+}
+
+inline void BandPipeline::keepDetector (const PipelineSlot& slot, BandState& band) const noexcept
+{
+    const auto lane = (size_t) (2 * slot.position);
+    band.envelope = detectors.envelope[lane];
+
+    if (slot.last)
+        for (size_t input = 0; input < 2; ++input)
+            band.detectorState[input] = { detectors.s1[lane + input], detectors.s2[lane + input] };
+}
