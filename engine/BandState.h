@@ -45,7 +45,7 @@ struct BandState
         Memo<float, float, float> qSmoothing;
         Memo<double, double, double> warp;           // (frequency, rate) -> tan (pi f / fs)
         Memo<FilterCascade, int, int, float, float, double> cascade; // (type, slope, q, gain, g)
-        static constexpr size_t cascadeGain = 3;
+        static constexpr size_t cascadeGain = 3; // where the gain stands among the cascade's inputs
         Memo<DetectorSettings, int, float, double, double, double, double> detector; // (type, q, fd, fs, attack, release)
     };
     Memos memos;
