@@ -76,9 +76,20 @@ start_jack()
     local deadline=$((SECONDS + 120)) slot jackPid
     while [ $SECONDS -lt $deadline ]; do
         for slot in 0 1 2 3 4 5 6 7; do
+            # A slot is ours while this script holds its lock: two tests starting servers at
+            # the same moment could otherwise both take the one server that came up.
+            exec {kit_jack_lock}> "${TMPDIR:-/tmp}/wbm-test-jack-$slot.lock"
+            if ! flock -n "$kit_jack_lock"; then
+                exec {kit_jack_lock}>&-
+                continue
+            fi
             export JACK_DEFAULT_SERVER="wbm-test-$slot"
-            ! jack_running || continue
-            jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
+            if jack_running; then
+                exec {kit_jack_lock}>&-
+                continue
+            fi
+            # A generous client timeout: on a loaded machine a late client is no fault of ours.
+            jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
                 > "$kit_scratch/jackd.log" 2>&1 &
             jackPid=$!
             local startDeadline=$((SECONDS + 20))
@@ -91,6 +102,7 @@ start_jack()
             fi
             kill "$jackPid" 2>/dev/null || true
             wait "$jackPid" 2>/dev/null || true
+            exec {kit_jack_lock}>&-
         done
         sleep 1
     done
