@@ -69,12 +69,6 @@ bool sameBits (float x, float y) noexcept
     return std::memcmp (&x, &y, sizeof (x)) == 0;
 }
 
-bool sameBits (const BandSnapshot& a, const BandSnapshot& b) noexcept
-{
-    return a.active == b.active && a.type == b.type && sameBits (a.freq, b.freq) && sameBits (a.gain, b.gain) && sameBits (a.q, b.q)
-        && a.slope == b.slope && sameBits (a.range, b.range) && sameBits (a.thresh, b.thresh) && sameBits (a.attack, b.attack)
-        && sameBits (a.release, b.release) && a.place == b.place;
-}
 } // namespace
 
 bool startBandBlock (BandState& band) noexcept
@@ -126,7 +120,7 @@ void moveSmoothedParameters (BandState& band) noexcept
         p.place = t.place;
     }
 
-    band.steady = sameBits (before, p);
+    band.steady = sameSnapshot (before, p);
 }
 
 bool isDynamic (const BandSnapshot& p) noexcept

@@ -169,11 +169,12 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     const auto place = band.smoothed.place;
     const auto layout = (place * 2 + (numChannels > 1 ? 1 : 0)) * 2 + (settings.audible ? 1 : 0); // placement, channels, audible
     const auto sameLayout = sameBand && held.layout == layout;
-    const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == length;
+    const auto weightRows = settings.oldMix == settings.newMix ? subBlockSize : length; // a constant weight fills every row
+    const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == weightRows;
 
-    repeatFilter (slotInPipeline);
+    repeatFilter (slotInPipeline, band);
 
-    if (sameDesign && sameLayout && sameMix && ! slotInPipeline.first)
+    if (sameDesign && sameLayout && sameMix)
         return;
 
     loadFilter (slotInPipeline, band, settings, numChannels, ! sameDesign, ! sameLayout, ! sameMix);
@@ -183,7 +184,7 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     held.layout = layout;
     held.oldMix = settings.oldMix;
     held.newMix = settings.newMix;
-    held.length = length;
+    held.length = weightRows;
 
     const auto& cascade = *settings.cascade;
     const auto bit = 1u << position;
@@ -209,16 +210,6 @@ void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandSta
     for (size_t slot = 0; slot < 2; ++slot)
     {
         const auto l = (size_t) (2 * position) + slot;
-
-        if (slotInPipeline.first)
-        {
-            for (int s = 0; s < FilterCascade::maxStages; ++s)
-            {
-                auto& lanes = f.stages[(size_t) s];
-                lanes.s1[l] = band.filterState[slot][(size_t) s].s1;
-                lanes.s2[l] = band.filterState[slot][(size_t) s].s2;
-            }
-        }
 
         if (design)
         {
@@ -258,10 +249,12 @@ void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandSta
     if (mix)
     {
         // The cross-fade weights in single precision, reaching newMix on the last sample; both
-        // lanes of the position take the same weight.
+        // lanes of the position take the same weight. A weight that does not change is the same
+        // for a sub-block of any length and fills every row.
         const auto step = settings.newMix - settings.oldMix;
         const auto lane = (size_t) (2 * position);
-        for (int i = 0; i < length; ++i)
+        const auto numRows = step == 0.0f ? subBlockSize : length;
+        for (int i = 0; i < numRows; ++i)
         {
             const auto weight = (double) (settings.oldMix + (float) (i + 1) * step / (float) length);
             f.weights[(size_t) i][lane] = weight;
@@ -309,6 +302,19 @@ void BandPipeline::runRepeatedSteps (LaneWidth width, int step, int numSteps, in
     pass.step = step;
     pass.numSteps = numSteps;
     runFilterPass (width, pass);
+}
+
+void BandPipeline::loadFilterMemory (int position, const BandState& band) noexcept
+{
+    for (size_t slot = 0; slot < 2; ++slot)
+    {
+        const auto lane = (size_t) (2 * position) + slot;
+        for (size_t s = 0; s < (size_t) FilterCascade::maxStages; ++s)
+        {
+            filters.stages[s].s1[lane] = band.filterState[slot][s].s1;
+            filters.stages[s].s2[lane] = band.filterState[slot][s].s2;
+        }
+    }
 }
 
 void BandPipeline::keepFilter (const PipelineSlot& slot, BandState& band) const noexcept

@@ -41,10 +41,13 @@ public:
     void runFilters (LaneWidth width, int step) noexcept;
     void keepFilter (const PipelineSlot& slot, BandState& band) const noexcept;
 
-    // A band whose settings did not change since its last sub-block, on a sub-block of the
-    // same or shorter length: its lanes hold all it needs already.
-    void repeatFilter (const PipelineSlot& slot) noexcept
+    // A band whose settings did not change since its last sub-block at this position: its
+    // lanes hold all it needs but, on its first sub-block, its filter memory.
+    void repeatFilter (const PipelineSlot& slot, const BandState& band) noexcept
     {
+        if (slot.first)
+            loadFilterMemory (slot.position, band);
+
         lengths[(size_t) slot.position] = slot.length;
         filterExtent.add (slot.position, slot.length);
     }
@@ -79,8 +82,11 @@ private:
     // A filter pass over the positions [firstPosition, endPosition) with what their lanes hold.
     FilterPass filterPass (int firstPosition, int endPosition) noexcept;
 
-    // Writes into a position's lanes what changed: filter memory on the band's first sub-block,
-    // then coefficients, placement masks and cross-fade weights as asked.
+    // The band's filter memory into a position's lanes, on its first sub-block.
+    void loadFilterMemory (int position, const BandState& band) noexcept;
+
+    // Writes into a position's lanes what changed: coefficients, placement masks and cross-fade
+    // weights as asked.
     void loadFilter (const PipelineSlot& slot, const BandState& band, const FilterSettings& settings, int numChannels,
                      bool design, bool layout, bool mix) noexcept;
     // Writes a position's detector coefficients and input flags.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 
 // One band's parameters, read together from the parameter atomics. Choice values are
 // already truncated and clamped; float values are as the parameters hold them.
@@ -18,6 +19,15 @@ struct BandSnapshot
     float release = 120.0f; // ms
     int place = 0;         // BandPlace 0..4
 };
+
+// Bit for bit: a value that only compares equal (0 and -0) may still step differently.
+inline bool sameSnapshot (const BandSnapshot& a, const BandSnapshot& b) noexcept
+{
+    const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (x)) == 0; };
+    return a.active == b.active && a.type == b.type && same (a.freq, b.freq) && same (a.gain, b.gain) && same (a.q, b.q)
+        && a.slope == b.slope && same (a.range, b.range) && same (a.thresh, b.thresh) && same (a.attack, b.attack)
+        && same (a.release, b.release) && a.place == b.place;
+}
 
 // Raw value pointers of one band's twelve parameters, in parameter order.
 struct BandParameterPointers

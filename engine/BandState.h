@@ -31,7 +31,8 @@ struct BandState
 
     // The target stays as read for the whole block, and so does what depends on it alone; once
     // a smoothing step leaves the smoothed parameters as they were, every later step of the
-    // block does too, and what follows from them is worked out only once. Set anew per block.
+    // block does too, and what follows from them is worked out only once. Set anew per block;
+    // settled carries over to a block with the same target (processBands).
     bool dynamic = false;        // isDynamic (target): smoothing takes over type and range as they are
     bool steady = false;         // the last smoothing step changed no smoothed parameter
     bool steadyDetector = false; // memos.detector holds the detector of the steady parameters

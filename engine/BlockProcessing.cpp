@@ -69,6 +69,7 @@ void WellenbildmeisterProcessor::prepareToPlay (double sampleRate, int)
         band.envelope = 0.0;
         band.dynamicGainDb = 0.0f;
         band.initialised = false;
+        band.settled = false;
         band.target = getBandSnapshot (b);
     }
 
@@ -137,7 +138,7 @@ void WellenbildmeisterProcessor::processBlock (juce::AudioBuffer<float>& buffer,
 // p works on sub-block s - p, on what position p - 1 made of that sub-block in step s - 1. So
 // the bands of one step never wait for each other: first their detectors run side by side, then
 // each band's gain computer, design and cross-fade, then their filters side by side. Once every
-// band has settled (its settings no longer change until the next block), the steps in which
+// band has settled (its settings no longer change while its target stands), the steps in which
 // every position works on a full sub-block that is not its block's first or last have nothing
 // to do between filter passes, and run several at a time in one pass.
 void WellenbildmeisterProcessor::processBands (float* const* channels, int numChannels, int numSamples) noexcept
@@ -148,23 +149,38 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
     for (int b = 0; b < numBands; ++b)
     {
         auto& band = bands[(size_t) b];
-        band.target = getBandSnapshot (b);
+        const auto target = getBandSnapshot (b);
+        const auto sameTarget = sameSnapshot (target, band.target);
+        const auto wasSettled = band.settled;
+        band.target = target;
 
-        if (startBandBlock (band))
-            positions[(size_t) numPositions++] = &band;
+        if (! startBandBlock (band))
+            continue;
+
+        // Settled at the end of the last block, with the same target, the band would repeat the
+        // same control steps to the same result; its lanes hold its filter while it keeps its
+        // position and the buffer its number of channels.
+        band.settled = wasSettled && sameTarget && lastPositions[(size_t) numPositions] == &band && numChannels == lastNumChannels;
+        positions[(size_t) numPositions++] = &band;
     }
+
+    lastPositions = positions;
+    lastNumChannels = numChannels;
 
     const auto numSubBlocks = (numSamples + subBlockSize - 1) / subBlockSize;
     const auto start = [] (int subBlock) { return subBlock * subBlockSize; };
     const auto length = [numSamples] (int subBlock) { return std::min (subBlockSize, numSamples - subBlock * subBlockSize); };
     std::array<FilterSettings, numBands> filters {};
     int numSettled = 0;
+    for (int p = 0; p < numPositions; ++p)
+        numSettled += positions[(size_t) p]->settled ? 1 : 0;
 
     for (int step = 0; numPositions > 0 && step < numSubBlocks + numPositions - 1;)
     {
-        // Every band settled, so each is past its first sub-block: the steps up to the one
-        // before position 0's last sub-block run in passes of several steps.
-        const auto repeated = numSettled == numPositions ? std::min (PipelineRows::mostStepsPerPass, numSubBlocks - 1 - step) : 0;
+        // Every band settled and past its first sub-block: the steps up to the one before
+        // position 0's last sub-block run in passes of several steps.
+        const auto allJoined = step >= numPositions; // position p joins in step p
+        const auto repeated = numSettled == numPositions && allJoined ? std::min (PipelineRows::mostStepsPerPass, numSubBlocks - 1 - step) : 0;
 
         if (repeated > 0)
         {
@@ -216,7 +232,7 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
             auto& band = *positions[(size_t) p];
             if (band.settled)
             {
-                pipeline.repeatFilter (slot (p));
+                pipeline.repeatFilter (slot (p), band);
                 continue;
             }
 

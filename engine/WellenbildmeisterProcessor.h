@@ -65,6 +65,8 @@ private:
 
     std::array<BandState, numBands> bands {};            // audio thread only
     BandPipeline pipeline;                               // audio thread only
+    std::array<BandState*, numBands> lastPositions {};   // audio thread only: the last block's bands by position
+    int lastNumChannels = 0;                             // audio thread only: ... and its number of channels
     LaneWidth laneWidth = widestLanes();                 // set before processing starts
     std::array<BandSnapshot, numBands> bandDefaults {};  // parameter defaults, stand in for values that are not finite
     float outputDefaultDb = 0.0f;
