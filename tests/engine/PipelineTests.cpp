@@ -61,11 +61,20 @@ void changeSomething (WellenbildmeisterProcessor& processor, std::mt19937& rando
 
 using Change = std::function<void (WellenbildmeisterProcessor&, std::mt19937&, int block)>;
 
+// What the host changes before one block of a script: a new sample rate (prepareToPlay again),
+// or a buffer of another number of channels for that block alone.
+struct HostChange
+{
+    int block = -1;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+};
+
 // Runs a script of blocks of changing length through the processor with the given lanes and
 // through the reference; setUp and change (before each block) move the parameters. Names the
 // first block where the two part.
 testing::AssertionResult matchesReference (LaneWidth width, int numChannels, double sampleRate, unsigned seed, int numBlocks,
-                                           const Change& setUp, const Change& change)
+                                           const Change& setUp, const Change& change, const HostChange& host = {})
 {
     WellenbildmeisterProcessor processor;
     if (numChannels == 1)
@@ -93,9 +102,16 @@ testing::AssertionResult matchesReference (LaneWidth width, int numChannels, dou
     {
         change (processor, random, block);
 
+        if (block == host.block && host.sampleRate > 0.0)
+        {
+            processor.prepareToPlay (host.sampleRate, 512);
+            reference.prepare (processor, host.sampleRate);
+        }
+
+        const auto blockChannels = block == host.block && host.numChannels > 0 ? host.numChannels : numChannels;
         const auto numSamples = lengths[(size_t) block % std::size (lengths)];
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        for (int ch = 0; ch < numChannels; ++ch)
+        juce::AudioBuffer<float> buffer (blockChannels, numSamples);
+        for (int ch = 0; ch < blockChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
                 buffer.setSample (ch, i, noise (random));
 
@@ -103,7 +119,7 @@ testing::AssertionResult matchesReference (LaneWidth width, int numChannels, dou
         processor.processBlock (buffer, midi);
         reference.process (processor, expected);
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int ch = 0; ch < blockChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
                 if (! sameBits (buffer.getSample (ch, i), expected.getSample (ch, i)))
                     return testing::AssertionFailure() << "block " << block << ", channel " << ch << ", sample " << i << ": "
@@ -215,6 +231,55 @@ TEST (Pipeline, SettledBandsMatchBandAfterBandProcessing)
             EXPECT_TRUE (matchesReference (width, 2, 48000.0, script.seed, 60, setUp, change));
         });
     }
+}
+
+// Bands settled at the end of a block skip their control steps in the next one only while
+// nothing those steps or their lanes depend on has changed: each kind of change between two
+// blocks, made once the bands have settled, to one band amid seven others of every type.
+TEST (Pipeline, SettledBandsSeeEveryChangeBetweenBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        int band;
+        const char* parameter;
+        float value;
+        HostChange host;
+    };
+    constexpr int bell = 0, lowCut = 3, changeBlock = 10; // the bands' types go round from bell
+    const Case cases[] { { "gain", bell, "gain", -7.5f, {} },
+                         { "frequency", bell, "freq", 3100.0f, {} },
+                         { "Q", bell, "q", 4.0f, {} },
+                         { "type", bell, "type", (float) FilterType::highShelf, {} },
+                         { "slope", lowCut, "slope", 5.0f, {} },
+                         { "placement", bell, "place", (float) BandPlace::side, {} },
+                         { "switched off", bell, "on", 0.0f, {} },
+                         { "out of use: the bands after it move up a position", bell, "used", 0.0f, {} },
+                         { "sample rate", bell, nullptr, 0.0f, { changeBlock, 96000.0, 0 } },
+                         { "one channel for a block", bell, nullptr, 0.0f, { changeBlock, 0.0, 1 } } };
+
+    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int)
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            useBand (processor, b, (FilterType) (b % numFilterTypes), 80.0f * (float) (b + 1) * (float) (b + 1), 4.0f, 0.9f);
+            setPlain (processor, bandParamId (b, "slope"), (float) (b % numSlopes));
+        }
+    };
+
+    forEachLaneWidth ([&] (LaneWidth width)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (nameOf (width)) + ", " + c.name);
+            const auto change = [&c] (WellenbildmeisterProcessor& processor, std::mt19937&, int block)
+            {
+                if (block == changeBlock && c.parameter != nullptr)
+                    setPlain (processor, bandParamId (c.band, c.parameter), c.value);
+            };
+            EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 2 * changeBlock, setUp, change, c.host));
+        }
+    });
 }
 
 // A cut that drops to fewer stages and back finds the memory of its deeper stages as it was.
