@@ -179,8 +179,9 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
     {
         // Every band settled and past its first sub-block: the steps up to the one before
         // position 0's last sub-block run in passes of several steps.
-        const auto allJoined = step >= numPositions; // position p joins in step p
-        const auto repeated = numSettled == numPositions && allJoined ? std::min (PipelineRows::mostStepsPerPass, numSubBlocks - 1 - step) : 0;
+        const auto allPastFirst = step >= numPositions; // position p runs its first sub-block in step p
+        const auto allRepeat = numSettled == numPositions && allPastFirst;
+        const auto repeated = allRepeat ? std::min (PipelineRows::mostStepsPerPass, numSubBlocks - 1 - step) : 0;
 
         if (repeated > 0)
         {
