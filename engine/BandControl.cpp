@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace
 {
@@ -61,12 +60,6 @@ double timeCoefficient (double milliseconds, double sampleRate) noexcept
 float envelopeLevelDb (double envelope) noexcept
 {
     return (float) (20.0 * std::log10 (std::max (envelope, envelopeFloor)));
-}
-
-// Bit for bit: a value that only compares equal (0 and -0) may still step differently.
-bool sameBits (float x, float y) noexcept
-{
-    return std::memcmp (&x, &y, sizeof (x)) == 0;
 }
 
 } // namespace

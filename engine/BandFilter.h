@@ -61,24 +61,21 @@ void designBandFilterWarped (FilterCascade& cascade, const BandSnapshot& band, f
 // The exact complex response of the running digital cascade at frequencyHz.
 std::complex<double> cascadeResponse (const FilterCascade& cascade, double frequencyHz, double sampleRate) noexcept;
 
-// Per-sample steps, inline because they run in the audio loop. Value is double, or a GCC
-// vector of doubles that runs one channel per lane with exactly the same arithmetic.
-template <typename Value, typename Gain>
-inline Value onePoleStep (Value& s1, Gain gain, bool highPass, Value x) noexcept
+// Per-sample steps, inline because they run in the audio loop. The SIMD lane kernels
+// (LaneKernels.h) restate them operation for operation for vectors of doubles.
+inline double onePoleStep (double& s1, double gain, bool highPass, double x) noexcept
 {
-    const Value v = (x - s1) * gain;
-    const Value lp = s1 + v;
+    const double v = (x - s1) * gain;
+    const double lp = s1 + v;
     s1 = lp + v;
     return highPass ? x - lp : lp;
 }
 
-// Coefficients is an SvfStage, or anything with the same a1 .. m2 members (a per-lane copy).
-template <typename Value, typename Coefficients>
-inline Value twoPoleStep (Value& s1, Value& s2, const Coefficients& stage, Value x) noexcept
+inline double twoPoleStep (double& s1, double& s2, const SvfStage& stage, double x) noexcept
 {
-    const Value d = x - s2;
-    const Value bp = stage.a1 * s1 + stage.a2 * d;
-    const Value lp = s2 + stage.a2 * s1 + stage.a3 * d;
+    const double d = x - s2;
+    const double bp = stage.a1 * s1 + stage.a2 * d;
+    const double lp = s2 + stage.a2 * s1 + stage.a3 * d;
     s1 = 2.0 * bp - s1;
     s2 = 2.0 * lp - s2;
     return stage.m0 * x + stage.m1 * bp + stage.m2 * lp;

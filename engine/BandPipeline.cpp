@@ -35,6 +35,13 @@ bool writesChannel (int channel, int place, int numChannels) noexcept
 
     return place != (channel == 0 ? (int) BandPlace::right : (int) BandPlace::left);
 }
+
+// The rows of cross-fade weights a sub-block of `length` samples needs: a weight that does not
+// change is the same for a sub-block of any length and fills every row.
+int weightRows (const FilterSettings& settings, int length) noexcept
+{
+    return settings.oldMix == settings.newMix ? subBlockSize : length;
+}
 } // namespace
 
 // Four samples of each channel at a time: the two channels' samples interleaved in pairs, each
@@ -169,8 +176,8 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     const auto place = band.smoothed.place;
     const auto layout = (place * 2 + (numChannels > 1 ? 1 : 0)) * 2 + (settings.audible ? 1 : 0); // placement, channels, audible
     const auto sameLayout = sameBand && held.layout == layout;
-    const auto weightRows = settings.oldMix == settings.newMix ? subBlockSize : length; // a constant weight fills every row
-    const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == weightRows;
+    const auto rowsOfWeights = weightRows (settings, length);
+    const auto sameMix = sameBand && held.oldMix == settings.oldMix && held.newMix == settings.newMix && held.length == rowsOfWeights;
 
     repeatFilter (slotInPipeline, band);
 
@@ -184,7 +191,7 @@ void BandPipeline::setFilter (const PipelineSlot& slotInPipeline, const BandStat
     held.layout = layout;
     held.oldMix = settings.oldMix;
     held.newMix = settings.newMix;
-    held.length = weightRows;
+    held.length = rowsOfWeights;
 
     const auto& cascade = *settings.cascade;
     const auto bit = 1u << position;
@@ -249,12 +256,10 @@ void BandPipeline::loadFilter (const PipelineSlot& slotInPipeline, const BandSta
     if (mix)
     {
         // The cross-fade weights in single precision, reaching newMix on the last sample; both
-        // lanes of the position take the same weight. A weight that does not change is the same
-        // for a sub-block of any length and fills every row.
+        // lanes of the position take the same weight.
         const auto step = settings.newMix - settings.oldMix;
         const auto lane = (size_t) (2 * position);
-        const auto numRows = step == 0.0f ? subBlockSize : length;
-        for (int i = 0; i < numRows; ++i)
+        for (int i = 0; i < weightRows (settings, length); ++i)
         {
             const auto weight = (double) (settings.oldMix + (float) (i + 1) * step / (float) length);
             f.weights[(size_t) i][lane] = weight;

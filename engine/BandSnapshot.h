@@ -21,12 +21,16 @@ struct BandSnapshot
 };
 
 // Bit for bit: a value that only compares equal (0 and -0) may still step differently.
+inline bool sameBits (float x, float y) noexcept
+{
+    return std::memcmp (&x, &y, sizeof (x)) == 0;
+}
+
 inline bool sameSnapshot (const BandSnapshot& a, const BandSnapshot& b) noexcept
 {
-    const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof (x)) == 0; };
-    return a.active == b.active && a.type == b.type && same (a.freq, b.freq) && same (a.gain, b.gain) && same (a.q, b.q)
-        && a.slope == b.slope && same (a.range, b.range) && same (a.thresh, b.thresh) && same (a.attack, b.attack)
-        && same (a.release, b.release) && a.place == b.place;
+    return a.active == b.active && a.type == b.type && sameBits (a.freq, b.freq) && sameBits (a.gain, b.gain) && sameBits (a.q, b.q)
+        && a.slope == b.slope && sameBits (a.range, b.range) && sameBits (a.thresh, b.thresh) && sameBits (a.attack, b.attack)
+        && sameBits (a.release, b.release) && a.place == b.place;
 }
 
 // Raw value pointers of one band's twelve parameters, in parameter order.

@@ -170,7 +170,6 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
     const auto numSubBlocks = (numSamples + subBlockSize - 1) / subBlockSize;
     const auto start = [] (int subBlock) { return subBlock * subBlockSize; };
     const auto length = [numSamples] (int subBlock) { return std::min (subBlockSize, numSamples - subBlock * subBlockSize); };
-    std::array<FilterSettings, numBands> filters {};
     int numSettled = 0;
     for (int p = 0; p < numPositions; ++p)
         numSettled += positions[(size_t) p]->settled ? 1 : 0;
@@ -240,9 +239,9 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
             if (band.dynamic)
                 pipeline.keepDetector (slot (p), band);
 
-            filters[(size_t) p] = finishSubBlock (band);
+            const auto settings = finishSubBlock (band);
             numSettled += band.settled ? 1 : 0;
-            pipeline.setFilter (slot (p), band, filters[(size_t) p], numChannels);
+            pipeline.setFilter (slot (p), band, settings, numChannels);
         }
 
         pipeline.runFilters (laneWidth, step);
