@@ -31,6 +31,15 @@ inline void useBand (WellenbildmeisterProcessor& processor, int band, FilterType
     setPlain (processor, bandParamId (band, "q"), q);
 }
 
+// Puts the processor on a mono input and output, as a host with one channel does.
+inline bool useMonoLayout (WellenbildmeisterProcessor& processor)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    return processor.setBusesLayout (mono);
+}
+
 // Prepares the processor as a host does: the framework learns rate and block size first
 // (getSampleRate reads them), then prepareToPlay.
 inline void prepareAsHost (WellenbildmeisterProcessor& processor, double sampleRate, int blockSize)

@@ -39,22 +39,7 @@ struct DisplayMouse
 {
     juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys modifiers = {}, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(),
-                 position,
-                 modifiers,
-                 juce::MouseInputSource::defaultPressure,
-                 juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation,
-                 juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY,
-                 &display,
-                 &display,
-                 now,
-                 position,
-                 now,
-                 clicks,
-                 false };
+        return editor_testing::mouseEventAt (display, position, position, false, modifiers, clicks);
     }
 
     void move (juce::Point<float> position) { display.mouseMove (event (position)); }

@@ -24,13 +24,15 @@ struct EditorFixture
 
 // A mouse event on a component at a point in its own coordinates, as the framework would
 // deliver it from the main mouse.
-inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
-                                      juce::Point<float> downPosition, bool dragged = false)
+inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
+                                      bool dragged = false,
+                                      juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                      int clicks = 1)
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             modifiers,
              juce::MouseInputSource::defaultPressure,
              juce::MouseInputSource::defaultOrientation,
              juce::MouseInputSource::defaultRotation,
@@ -41,7 +43,7 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<fl
              now,
              downPosition,
              now,
-             1,
+             clicks,
              dragged };
 }
 

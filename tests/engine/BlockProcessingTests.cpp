@@ -25,10 +25,7 @@ struct Engine
     {
         if (numChannels == 1)
         {
-            juce::AudioProcessor::BusesLayout mono;
-            mono.inputBuses.add (juce::AudioChannelSet::mono());
-            mono.outputBuses.add (juce::AudioChannelSet::mono());
-            EXPECT_TRUE (processor.setBusesLayout (mono));
+            EXPECT_TRUE (useMonoLayout (processor));
         }
 
         prepare (rate);

@@ -39,12 +39,7 @@ std::uint64_t runSession (int numChannels, double sampleRate)
 {
     WellenbildmeisterProcessor processor;
     if (numChannels == 1)
-    {
-        WellenbildmeisterProcessor::BusesLayout mono;
-        mono.inputBuses.add (juce::AudioChannelSet::mono());
-        mono.outputBuses.add (juce::AudioChannelSet::mono());
-        processor.setBusesLayout (mono);
-    }
+        useMonoLayout (processor);
 
     // Every type, slope and placement, half of the bells and shelves dynamic.
     const FilterType types[] = { FilterType::bell, FilterType::lowShelf, FilterType::highShelf, FilterType::lowCut,

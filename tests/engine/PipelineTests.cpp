@@ -78,12 +78,7 @@ testing::AssertionResult matchesReference (LaneWidth width, int numChannels, dou
 {
     WellenbildmeisterProcessor processor;
     if (numChannels == 1)
-    {
-        WellenbildmeisterProcessor::BusesLayout mono;
-        mono.inputBuses.add (juce::AudioChannelSet::mono());
-        mono.outputBuses.add (juce::AudioChannelSet::mono());
-        processor.setBusesLayout (mono);
-    }
+        useMonoLayout (processor);
     if (! processor.setLaneWidth (width))
         return testing::AssertionFailure() << "lanes not available";
 
