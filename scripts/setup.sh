@@ -10,7 +10,7 @@ packages=(
     libxinerama-dev libxcursor-dev libxext-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev
     xvfb xauth imagemagick fonts-dejavu-core fonts-open-sans x11-utils xdotool
-    clang libclang-rt-14-dev llvm-14
+    clang libclang-rt-14-dev llvm-14 clang-format
     jackd2 libjack-jackd2-dev
     ardour
 )
