@@ -191,3 +191,23 @@ FilterSettings finishSubBlock (BandState& band) noexcept
                 && p.active == audibleBefore;
     return settings;
 }
+
+void restartIfNotFinite (BandState& band) noexcept
+{
+    // x * 0 is zero for every finite x and NaN for the others: one sum, no branch per value.
+    auto sum = band.envelope * 0.0 + (double) band.dynamicGainDb * 0.0;
+    for (const auto& slot : band.filterState)
+        for (const auto& stage : slot)
+            sum += stage.s1 * 0.0 + stage.s2 * 0.0;
+    for (const auto& input : band.detectorState)
+        sum += input.s1 * 0.0 + input.s2 * 0.0;
+
+    if (sum == 0.0)
+        return;
+
+    band.filterState = {};
+    band.detectorState = {};
+    band.envelope = 0.0;
+    band.dynamicGainDb = 0.0f;
+    band.settled = false; // its lanes' design may have taken the dynamic gain that was not finite
+}

@@ -48,3 +48,8 @@ inline const DetectorSettings& detectorSettings (BandState& band) noexcept
 // everything as it was: every further sub-block of the block would repeat the same steps to
 // the same result, so it can skip them.
 FilterSettings finishSubBlock (BandState& band) noexcept;
+
+// After a block: a sample that was not a finite number leaves the band's filter or detector
+// memory so, and it would stay so for as long as the band runs. Such a band starts its next
+// block from rest, as after prepareToPlay.
+void restartIfNotFinite (BandState& band) noexcept;

@@ -58,8 +58,18 @@ float WellenbildmeisterProcessor::readOutputGain() const noexcept
     return juce::Decibels::decibelsToGain (readOutputGainDb());
 }
 
-void WellenbildmeisterProcessor::prepareToPlay (double sampleRate, int)
+// A host can hand over a rate that is no rate at all (0, negative, NaN, infinite) or one so far
+// from audio that the filter design or the output gain's ramp length breaks down. Rather than
+// produce NaN or undefined behaviour, the processor then runs as at the fallback rate.
+double WellenbildmeisterProcessor::usableSampleRate (double sampleRate) noexcept
 {
+    return sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate ? sampleRate : fallbackSampleRate;
+}
+
+void WellenbildmeisterProcessor::prepareToPlay (double requestedSampleRate, int)
+{
+    const auto sampleRate = usableSampleRate (requestedSampleRate);
+
     for (int b = 0; b < numBands; ++b)
     {
         auto& band = bands[(size_t) b];
@@ -75,6 +85,7 @@ void WellenbildmeisterProcessor::prepareToPlay (double sampleRate, int)
 
     outputGain.reset (sampleRate, outputGainRampSeconds);
     outputGain.setCurrentAndTargetValue (readOutputGain());
+    outputPeak.store (0.0f, std::memory_order_relaxed);
 }
 
 bool WellenbildmeisterProcessor::setLaneWidth (LaneWidth width) noexcept
@@ -127,7 +138,10 @@ void WellenbildmeisterProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     for (int ch = 0; ch < numChannels; ++ch)
         blockPeak = applyGainAndPeak (channels[ch] + i, numSamples - i, outputGain.getTargetValue(), blockPeak);
 
-    outputPeak.store (std::max (peakDecay * outputPeak.load (std::memory_order_relaxed), blockPeak), std::memory_order_relaxed);
+    // A peak that is not finite (an infinite sample) would never decay: it counts for its own block only.
+    const auto lastPeak = outputPeak.load (std::memory_order_relaxed);
+    const auto decayedPeak = std::isfinite (lastPeak) ? peakDecay * lastPeak : 0.0f;
+    outputPeak.store (std::max (decayedPeak, blockPeak), std::memory_order_relaxed);
 
     if (mode == (int) AnalyserMode::post || mode == (int) AnalyserMode::both)
         pushToAnalyserFifo (postAnalyserFifo, channels[0], right, numSamples);
@@ -256,6 +270,9 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
 
         ++step;
     }
+
+    for (int p = 0; p < numPositions; ++p)
+        restartIfNotFinite (*positions[(size_t) p]);
 
     for (int b = 0; b < numBands; ++b)
         bandDynamicGainDb[(size_t) b].store (bands[(size_t) b].dynamicGainDb, std::memory_order_relaxed);

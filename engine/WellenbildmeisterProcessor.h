@@ -51,6 +51,13 @@ public:
 
     static constexpr const char* stateType = "WELLENBILDMEISTER";
 
+    // prepareToPlay takes rates from 1 Hz to 1 GHz; at any other (0, negative, NaN, infinite)
+    // the processor runs as at 44100 Hz.
+    static constexpr double lowestSampleRate = 1.0;
+    static constexpr double highestSampleRate = 1.0e9;
+    static constexpr double fallbackSampleRate = 44100.0;
+    static double usableSampleRate (double sampleRate) noexcept;
+
     juce::AudioProcessorValueTreeState apvts;                   // every parameter; editor and state go through it
     AnalyserFifo preAnalyserFifo;                               // audio thread -> display: input mix
     AnalyserFifo postAnalyserFifo;                              // audio thread -> display: output mix

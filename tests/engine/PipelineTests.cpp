@@ -1,4 +1,5 @@
 #include "BandAfterBandReference.h"
+#include "LaneWidths.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +16,7 @@
 namespace
 {
 using namespace testing_helpers;
-
-const LaneWidth allWidths[] { LaneWidth::sse2, LaneWidth::avx2, LaneWidth::avx512 };
-
-const char* nameOf (LaneWidth width)
-{
-    return width == LaneWidth::sse2 ? "SSE2" : width == LaneWidth::avx2 ? "AVX2" : "AVX-512";
-}
+using lane_widths::nameOf;
 
 bool sameBits (float a, float b)
 {
@@ -130,18 +125,6 @@ testing::AssertionResult matchesReference (LaneWidth width, int numChannels, dou
     return testing::AssertionSuccess();
 }
 
-// Runs check (width) for every lane width this machine runs, and reports the ones it skips.
-template <typename Check>
-void forEachLaneWidth (Check&& check)
-{
-    for (auto width : allWidths)
-    {
-        if (canRun (width))
-            check (width);
-        else
-            std::printf ("%s lanes: this processor cannot run them; skipped\n", nameOf (width));
-    }
-}
 } // namespace
 
 TEST (Pipeline, MatchesBandAfterBandProcessingBitForBitOnEveryInstructionSet)
@@ -173,7 +156,7 @@ TEST (Pipeline, MatchesBandAfterBandProcessingBitForBitOnEveryInstructionSet)
             changeSomething (processor, random);
     };
 
-    forEachLaneWidth ([&] (LaneWidth width)
+    lane_widths::forEach ([&] (LaneWidth width)
     {
         for (const auto& script : scripts)
         {
@@ -220,7 +203,7 @@ TEST (Pipeline, SettledBandsMatchBandAfterBandProcessing)
                 setPlain (processor, bandParamId ((int) (random() % numBands), "on"), 1.0f);
         };
 
-        forEachLaneWidth ([&] (LaneWidth width)
+        lane_widths::forEach ([&] (LaneWidth width)
         {
             SCOPED_TRACE (std::string (nameOf (width)) + ", " + script.name);
             EXPECT_TRUE (matchesReference (width, 2, 48000.0, script.seed, 60, setUp, change));
@@ -262,7 +245,7 @@ TEST (Pipeline, SettledBandsSeeEveryChangeBetweenBlocks)
         }
     };
 
-    forEachLaneWidth ([&] (LaneWidth width)
+    lane_widths::forEach ([&] (LaneWidth width)
     {
         for (const auto& c : cases)
         {
@@ -294,7 +277,7 @@ TEST (Pipeline, StagesOutOfUseKeepTheirMemory)
         setPlain (processor, bandParamId (2, "slope"), 5.0f);
     };
 
-    forEachLaneWidth ([&] (LaneWidth width)
+    lane_widths::forEach ([&] (LaneWidth width)
     {
         SCOPED_TRACE (nameOf (width));
         EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 40, setUp, change));
@@ -324,7 +307,7 @@ TEST (Pipeline, ADetectorTakesOverAPositionWithItsOwnSettings)
         }
     };
 
-    forEachLaneWidth ([&] (LaneWidth width)
+    lane_widths::forEach ([&] (LaneWidth width)
     {
         SCOPED_TRACE (nameOf (width));
         EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 30, setUp, change));
@@ -334,7 +317,7 @@ TEST (Pipeline, ADetectorTakesOverAPositionWithItsOwnSettings)
 TEST (Pipeline, ProcessorRefusesLanesThisMachineCannotRun)
 {
     WellenbildmeisterProcessor processor;
-    for (auto width : allWidths)
+    for (auto width : lane_widths::all)
         EXPECT_EQ (processor.setLaneWidth (width), canRun (width)) << nameOf (width);
     EXPECT_TRUE (canRun (LaneWidth::sse2));
     EXPECT_TRUE (canRun (widestLanes()));
