@@ -11,7 +11,8 @@ inline constexpr LaneWidth all[] { LaneWidth::sse2, LaneWidth::avx2, LaneWidth::
 
 inline const char* nameOf (LaneWidth width)
 {
-    return width == LaneWidth::sse2 ? "SSE2" : width == LaneWidth::avx2 ? "AVX2" : "AVX-512";
+    return width == LaneWidth::sse2 ? "SSE2" : width == LaneWidth::avx2 ? "AVX2"
+                                                                        : "AVX-512";
 }
 
 // Runs check (width) for every lane width this machine runs, and reports the ones it skips.

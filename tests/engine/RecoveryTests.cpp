@@ -83,8 +83,7 @@ TEST (Recovery, ASampleThatIsNotFiniteSpoilsOnlyItsOwnBlock)
     const float badValues[] { notANumber, infinity, -infinity };
     const int cleanLengths[] { 1, 17, 512, 40, 256, 3, 700, 64 };
 
-    lane_widths::forEach ([&] (LaneWidth width)
-    {
+    lane_widths::forEach ([&] (LaneWidth width) {
         for (const auto& c : cases)
         {
             for (const auto bad : badValues)
@@ -167,8 +166,7 @@ TEST (Recovery, UnusableSampleRatesRunAsTheFallbackRate)
                            2.0e9,
                            1.0e300 };
 
-    const auto run = [] (double rate, double laterRate)
-    {
+    const auto run = [] (double rate, double laterRate) {
         WellenbildmeisterProcessor processor;
         for (int b = 0; b < numBands; ++b)
             setUpBand (processor, b, bandSetups[b]);
@@ -196,8 +194,7 @@ TEST (Recovery, UnusableSampleRatesRunAsTheFallbackRate)
     };
 
     const auto atFallback = run (44100.0, 96000.0);
-    const auto identical = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
+    const auto identical = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < a.getNumSamples(); ++i)
                 if (! sameBits (a.getSample (ch, i), b.getSample (ch, i)))
