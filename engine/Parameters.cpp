@@ -1,5 +1,7 @@
 #include "Parameters.h"
 
+#include "SwitchParameter.h"
+
 namespace
 {
 constexpr int parameterVersionHint = 1;
@@ -72,7 +74,7 @@ juce::String qValueToText (float value, int)
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     using Choice = juce::AudioParameterChoice;
-    using Bool = juce::AudioParameterBool;
+    using Bool = SwitchParameter;
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 

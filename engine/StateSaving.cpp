@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -12,10 +13,15 @@ constexpr const char* earlierStateType = "TERRAVOLINE";
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
-// A value as the framework reads it from a child (a float), when it is a finite number.
-bool holdsFiniteValue (const juce::ValueTree& child)
+// A value as the framework reads it from a child (a float), when it is a finite number that
+// the framework's reader takes as written. A text is checked before anything reads it.
+bool holdsUsableValue (const juce::ValueTree& child)
 {
-    const auto value = (double) child.getProperty (valueProperty);
+    const auto& property = child.getProperty (valueProperty);
+    if (property.isString() && ! isNumberTheReaderTakesExactly (property.toString().toRawUTF8()))
+        return false;
+
+    const auto value = (double) property;
     return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
 }
 
@@ -70,11 +76,61 @@ void keepParametersWithoutUsableValues (juce::ValueTree& tree, juce::AudioProces
                 child.setProperty (valueProperty, current, nullptr);
                 tree.appendChild (child, nullptr);
             }
-            else if (child.hasProperty (valueProperty) && ! holdsFiniteValue (child))
+            else if (child.hasProperty (valueProperty) && ! holdsUsableValue (child))
             {
                 child.setProperty (valueProperty, current, nullptr);
             }
         }
+    }
+}
+
+// A normalised value, near the framework's own for the plain value, with which the parameter
+// runs at exactly that plain value; none when it cannot run at it. The parameter keeps the
+// plain value of what it is set to, and the running value is read back through the normalised
+// form: on a skewed range neither conversion is exact in single precision.
+std::optional<float> normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain)
+{
+    const auto runsAt = [&parameter] (float normalised)
+    {
+        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+    };
+
+    // Measured on every range: a few float steps at most.
+    constexpr int stepsToTry = 16;
+    auto above = parameter.convertTo0to1 (plain), below = above;
+
+    for (int step = 0; step <= stepsToTry; ++step)
+    {
+        if (runsAt (above) == plain)
+            return above;
+        if (runsAt (below) == plain)
+            return below;
+
+        above = std::nextafter (above, 1.0f);
+        below = std::nextafter (below, 0.0f);
+    }
+
+    return std::nullopt;
+}
+
+// The framework restores a value by setting the normalised value it computes for it, so a
+// value on a skewed range would come back a few float steps off and move further with each
+// save and load. Each parameter that can run with its loaded value exactly is set so before
+// the tree is handed over, and the framework then finds nothing left to change.
+void setLoadedValuesExactly (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+{
+    for (const auto& child : tree)
+    {
+        auto* parameter = boundParameter (child, apvts);
+        if (parameter == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto loaded = (float) child.getProperty (valueProperty);
+        if (apvts.getRawParameterValue (parameter->paramID)->load() == loaded)
+            continue;
+
+        if (const auto normalised = normalisedRunningAt (*parameter, loaded))
+            parameter->setValueNotifyingHost (*normalised);
     }
 }
 
@@ -108,7 +164,7 @@ void replaceNonFiniteValuesByDefaults (juce::ValueTree& tree, juce::AudioProcess
 {
     for (auto child : tree)
         if (auto* parameter = boundParameter (child, apvts))
-            if (child.hasProperty (valueProperty) && ! holdsFiniteValue (child))
+            if (child.hasProperty (valueProperty) && ! holdsUsableValue (child))
                 child.setProperty (valueProperty, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
 }
 } // namespace
@@ -148,6 +204,7 @@ void WellenbildmeisterProcessor::setStateInformation (const void* data, int size
 
     keepLastChildOfEachParameter (tree, apvts);
     keepParametersWithoutUsableValues (tree, apvts);
+    setLoadedValuesExactly (tree, apvts);
     apvts.replaceState (tree);
 
     auto anyChanged = false;

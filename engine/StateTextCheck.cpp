@@ -352,6 +352,89 @@ std::string_view stateTextOf (const void* data, int sizeInBytes) noexcept
     return { textStart, zero != nullptr ? (std::size_t) (zero - textStart) : available };
 }
 
+bool isNumberTheReaderTakesExactly (std::string_view text) noexcept
+{
+    // What the reader does (JUCE 7's CharacterFunctions::readDoubleValue): it skips white
+    // space, a sign, then digits and one point; it keeps up to 18 digits, not counting the
+    // leading zeros before the point, and drops the rest, each dropped digit before the
+    // point adding one to the exponent; then "e", a sign and the exponent's digits.
+    constexpr int keptDigits = 18;
+    constexpr int lowestExponent = -308, highestExponent = 309; // beyond these: 0 or infinity
+
+    std::size_t pos = 0;
+    const auto at = [&text] (std::size_t i) { return i < text.size() ? text[i] : '\0'; };
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+    // White space as the reader knows it; a character beyond ASCII may be white space in
+    // the running program's locale, so it is passed over too.
+    while (pos < text.size() && (at (pos) == ' ' || (at (pos) >= '\t' && at (pos) <= '\r') || (unsigned char) at (pos) >= 0x80))
+        ++pos;
+
+    if (at (pos) == '-' || at (pos) == '+')
+        ++pos;
+
+    int kept = 0, droppedBeforePoint = 0;
+    bool anyDigit = false, point = false;
+
+    for (;; ++pos)
+    {
+        const auto c = at (pos);
+
+        if (c == '.' && ! point)
+        {
+            point = true;
+            continue;
+        }
+
+        if (! isDigit (c))
+            break;
+
+        anyDigit = true;
+        if (! point && kept == 0 && c == '0')
+            continue;
+
+        if (kept < keptDigits)
+        {
+            ++kept;
+            continue;
+        }
+
+        if (c != '0')
+            return false;
+
+        if (! point && ++droppedBeforePoint > highestExponent)
+            return false;
+    }
+
+    if (! anyDigit)
+        return true;
+
+    int exponent = 0;
+    if (at (pos) == 'e' || at (pos) == 'E')
+    {
+        ++pos;
+        const auto negative = at (pos) == '-';
+        if (at (pos) == '-' || at (pos) == '+')
+            ++pos;
+
+        while (at (pos) == '0')
+            ++pos;
+
+        for (; isDigit (at (pos)); ++pos)
+        {
+            exponent = exponent * 10 + (at (pos) - '0');
+            if (exponent > highestExponent - lowestExponent)
+                return false;
+        }
+
+        if (negative)
+            exponent = -exponent;
+    }
+
+    exponent += droppedBeforePoint;
+    return exponent >= lowestExponent && exponent <= highestExponent;
+}
+
 bool isPlainStateDocument (std::string_view text)
 {
     return ! text.empty() && isXmlUtf8 (text) && PlainDocumentReader (text).readDocument();

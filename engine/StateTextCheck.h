@@ -19,3 +19,10 @@ std::string_view stateTextOf (const void* data, int sizeInBytes) noexcept;
 bool isPlainStateDocument (std::string_view text);
 
 constexpr int maximumStateDepth = 32;
+
+// False when the framework's number reader would take the number at the start of the text
+// for another one: it keeps 18 digits and drops the rest, and it counts an exponent in a
+// plain int, which overflows on long exponents, and refuses to scale beyond a double's
+// range. Text without digits, which the reader takes as 0, and whatever follows the number
+// are the reader's business; so are "nan" and "inf", which it reads as they are.
+bool isNumberTheReaderTakesExactly (std::string_view text) noexcept;

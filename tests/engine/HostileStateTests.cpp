@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -162,7 +163,11 @@ TEST (HostileState, PlainFormsThatPeopleWriteByHandAreAccepted)
 TEST (HostileState, ValuesThatAreNotFiniteNumbersInAStateAreIgnored)
 {
     const char* ids[] { "output", "b1_freq", "b1_gain", "b1_q", "b1_thresh", "b1_attack", "b1_release", "b1_type", "b1_used" };
-    const char* texts[] { "nan", "NaN", "-nan", "inf", "-inf", "1e39", "-1e300" };
+    // Besides what is not finite: numbers the framework's reader would take wrongly, from an
+    // exponent that overflows its counter to digits it drops.
+    const char* texts[] { "nan", "NaN", "-nan", "inf", "-inf", "1e39", "-1e300", "1e4294967297", "5e-4294967295", "1e99999",
+                          "0e4294967297", "0.0000000000000000000001", "1234567890123456789", "3.0000000000000000001e1",
+                          "100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000e-400" };
 
     for (const auto* id : ids)
     {
@@ -273,5 +278,49 @@ TEST (HostileState, HostValuesThatAreNotFiniteRunAsDefaultsAndLeaveNothingBehind
             }
         }
         EXPECT_LT (lastDifference, 1.0e-4f) << "the band did not come back";
+    }
+}
+
+// A value that is not a finite number runs as the parameter's default, and a save writes
+// that default: a processor that loads the save then runs exactly like the one that saved.
+TEST (HostileState, AValueThatIsNotFiniteRunsAndSavesAsTheDefault)
+{
+    const char* ids[] { "b1_used", "b1_on", "b1_type", "b1_freq", "b1_gain", "b1_q", "b1_slope", "b1_range",
+                        "b1_thresh", "b1_attack", "b1_release", "b1_place", "output", "analyzer", "scale" };
+
+    for (const auto* id : ids)
+    {
+        for (const auto value : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+        {
+            SCOPED_TRACE (std::string (id) + " = " + std::to_string (value));
+            Processor poisoned, reloaded;
+            testing_helpers::useBand (poisoned, 0, FilterType::lowShelf, 800.0f, 6.0f, 2.0f);
+            setPlain (poisoned, "b1_range", -6.0f);
+            setPlain (poisoned, "b1_thresh", -30.0f);
+            poisoned.apvts.getParameter (id)->setValueNotifyingHost (value);
+
+            juce::MemoryBlock saved;
+            poisoned.getStateInformation (saved);
+            restore (reloaded, saved);
+
+            juce::AudioBuffer<float> a (2, 512), b (2, 512);
+            juce::MidiBuffer midi;
+            for (auto* processor : { &poisoned, &reloaded })
+                processor->prepareToPlay (48000.0, 512);
+
+            for (int block = 0; block < 8; ++block)
+            {
+                for (int i = 0; i < 512; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                        a.setSample (ch, i, 0.5f * std::sin (0.03f * (float) (block * 512 + i) + (float) ch));
+                b.makeCopyOf (a);
+                poisoned.processBlock (a, midi);
+                reloaded.processBlock (b, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), 512 * sizeof (float)), 0) << "block " << block;
+            }
+            EXPECT_EQ (poisoned.readAnalyserMode(), reloaded.readAnalyserMode());
+            EXPECT_EQ (poisoned.readDisplayScale(), reloaded.readDisplayScale());
+        }
     }
 }

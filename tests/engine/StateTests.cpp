@@ -1,7 +1,9 @@
+#include "TestHelpers.h"
 #include "WellenbildmeisterProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -391,3 +393,99 @@ TEST (StateSaving, ForeignAttributesAndChildrenSurviveARestore)
     }
 }
 } // namespace
+
+namespace
+{
+void setRandomValues (Processor& processor, juce::Random& random)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+
+struct HostReading
+{
+    std::vector<float> normalised, plain;
+};
+
+HostReading readAsHost (Processor& processor)
+{
+    HostReading reading;
+    for (auto* parameter : processor.getParameters())
+    {
+        reading.normalised.push_back (parameter->getValue());
+        reading.plain.push_back (processor.apvts.getRawParameterValue (idOf (parameter))->load());
+    }
+    return reading;
+}
+} // namespace
+
+// What a validating host does: random values, save, other random values, restore, and
+// every parameter must read back as it was when saved, both its normalised value and the
+// plain value it runs with.
+TEST (StateSaving, AHostReadsBackWhatItSavedForManySeeds)
+{
+    Processor processor;
+    const auto& parameters = processor.getParameters();
+
+    for (int seed = 1; seed <= 200; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        juce::Random random (seed);
+        setRandomValues (processor, random);
+        const auto before = readAsHost (processor);
+
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            if (dynamic_cast<juce::AudioParameterBool*> (parameters[i]) != nullptr)
+                EXPECT_EQ (before.normalised[(size_t) i], before.plain[(size_t) i]) << "a switch reports what it does not act on: " << idOf (parameters[i]);
+        }
+
+        const auto saved = save (processor);
+        setRandomValues (processor, random);
+        restore (processor, saved);
+        const auto after = readAsHost (processor);
+
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            SCOPED_TRACE (idOf (parameters[i]).toStdString());
+            EXPECT_EQ (after.plain[(size_t) i], before.plain[(size_t) i]);
+            EXPECT_NEAR (after.normalised[(size_t) i], before.normalised[(size_t) i], 1.0e-6f);
+            const auto* ranged = processor.apvts.getParameter (idOf (parameters[i]));
+            EXPECT_EQ (ranged->convertFrom0to1 (after.normalised[(size_t) i]), before.plain[(size_t) i]);
+        }
+
+        // A state the processor wrote comes out of a load and a save as the same bytes.
+        EXPECT_EQ (save (processor), saved);
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
+
+TEST (StateSaving, SaveAndReloadDoNotMoveValues)
+{
+    struct Case
+    {
+        const char* id;
+        float plain;
+    };
+    const Case cases[] { { "b1_freq", 50.0f },    { "b2_freq", 12345.678f }, { "b1_release", 128.0f }, { "b1_attack", 2.0f },
+                         { "b1_q", 0.97169775f }, { "b3_q", 29.9f },         { "b1_gain", -0.07f },    { "output", 3.3f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        Processor processor;
+        testing_helpers::setPlain (processor, c.id, c.plain);
+        const auto running = testing_helpers::getPlain (processor, c.id);
+        EXPECT_NEAR (running, c.plain, 1.0e-4f * std::abs (c.plain));
+
+        auto saved = save (processor);
+        for (int cycle = 0; cycle < 3; ++cycle)
+        {
+            Processor reloaded;
+            restore (reloaded, saved);
+            EXPECT_EQ (testing_helpers::getPlain (reloaded, c.id), running) << "cycle " << cycle;
+            saved = save (reloaded);
+        }
+    }
+}

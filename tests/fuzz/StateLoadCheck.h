@@ -88,23 +88,28 @@ inline std::string check (const std::uint8_t* data, std::size_t size)
     if (auto fault = compareSaveWithRunningValues (processor); ! fault.empty())
         return "after loading: " + fault;
 
-    // The saved state loads again to the same values. It names every parameter, so what the
-    // reloading processor held before does not matter, and one processor serves every check
-    // (never destroyed: the framework may be shut down before static objects go).
-    // A skewed parameter's plain value does not map back onto itself exactly in single
-    // precision, so a value may move by a few steps of the last digit per round trip.
+    // The saved state loads again to the same values, and saves as the same bytes. It names
+    // every parameter, so what the reloading processor held before does not matter, and one
+    // processor serves every check (never destroyed: the framework may be shut down before
+    // static objects go).
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     static auto& reloaded = *new WellenbildmeisterProcessor();
     reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
-    const auto& original = processor.getParameters();
-    const auto& again = reloaded.getParameters();
-    for (int i = 0; i < original.size(); ++i)
+    for (auto* parameter : processor.getParameters())
     {
-        if (std::abs (original[i]->getValue() - again[i]->getValue()) > 1.0e-6f)
-            return ("after saving and loading again: " + idOf (original[i]) + " is at " + juce::String (again[i]->getValue(), 9)
-                    + " of its range instead of " + juce::String (original[i]->getValue(), 9)).toStdString();
+        const auto id = idOf (parameter);
+        const auto before = processor.apvts.getRawParameterValue (id)->load();
+        const auto again = reloaded.apvts.getRawParameterValue (id)->load();
+        if (again != before)
+            return ("after saving and loading again: " + id + " runs at " + juce::String (again, 9) + " instead of "
+                    + juce::String (before, 9)).toStdString();
     }
+
+    juce::MemoryBlock savedAgain;
+    reloaded.getStateInformation (savedAgain);
+    if (savedAgain != saved)
+        return "a saved state does not save as the same bytes after loading it";
 
     return processAFewBlocks (processor);
 }

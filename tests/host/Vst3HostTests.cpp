@@ -557,4 +557,53 @@ TEST_F (Vst3HostState, ComponentStateIsTheEngineStateFollowedByTheFrameworkTrail
     EXPECT_EQ (privateData.getType().toString(), marker);
     EXPECT_TRUE ((bool) privateData.getProperty ("Bypass"));
 }
+
+// What a validating host does: random values on every parameter it may automate, save,
+// other random values, restore. A host learns what the plug-in holds when it restores a
+// state, so it reads each value after a first restore of the saved state, then again after
+// other values and a second restore: the two readings agree, and the plug-in returns the
+// state the host gave it.
+TEST_F (Vst3HostState, AHostReadsBackWhatItSavedForManySeeds)
+{
+    std::vector<juce::AudioProcessorParameter*> automatable;
+    for (auto* each : instance->getParameters())
+        if (each->isAutomatable() && each != instance->getBypassParameter())
+            automatable.push_back (each);
+    ASSERT_EQ (automatable.size(), (size_t) numEngineParameters - 2);
+
+    const auto readAll = [&automatable]
+    {
+        std::vector<float> values;
+        for (auto* each : automatable)
+            values.push_back (each->getValue());
+        return values;
+    };
+
+    for (int seed = 1; seed <= 30; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        juce::Random random (seed);
+        for (auto* each : automatable)
+            each->setValueNotifyingHost (random.nextFloat());
+
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        instance->setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto before = readAll();
+
+        for (auto* each : automatable)
+            each->setValueNotifyingHost (random.nextFloat());
+        instance->setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto after = readAll();
+
+        for (size_t i = 0; i < automatable.size(); ++i)
+            EXPECT_NEAR (after[i], before[i], 1.0e-6f) << automatable[i]->getName (100);
+
+        juce::MemoryBlock returned;
+        instance->getStateInformation (returned);
+        EXPECT_EQ (returned, saved);
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
 } // namespace
