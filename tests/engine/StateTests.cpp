@@ -436,8 +436,9 @@ TEST (StateSaving, AHostReadsBackWhatItSavedForManySeeds)
 
         for (int i = 0; i < parameters.size(); ++i)
         {
-            if (dynamic_cast<juce::AudioParameterBool*> (parameters[i]) != nullptr)
-                EXPECT_EQ (before.normalised[(size_t) i], before.plain[(size_t) i]) << "a switch reports what it does not act on: " << idOf (parameters[i]);
+            const auto isSwitch = dynamic_cast<juce::AudioParameterBool*> (parameters[i]) != nullptr;
+            EXPECT_TRUE (! isSwitch || before.normalised[(size_t) i] == before.plain[(size_t) i])
+                << "a switch reports " << before.normalised[(size_t) i] << " but acts on " << before.plain[(size_t) i] << ": " << idOf (parameters[i]);
         }
 
         const auto saved = save (processor);
