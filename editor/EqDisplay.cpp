@@ -37,7 +37,12 @@ EqDisplay::EqDisplay (WellenbildmeisterProcessor& processorToShow)
     startTimer (33);
 }
 
-EqDisplay::~EqDisplay() = default;
+EqDisplay::~EqDisplay()
+{
+    // The editor can close while the mouse still holds a handle; a host would otherwise keep
+    // the dragged parameters in touch mode.
+    endDrag();
+}
 
 void EqDisplay::setSelectedBand (int band)
 {

@@ -74,6 +74,8 @@ public:
     void endBandGesture (int band, const char* field);
     float getBandParameter (int band, const char* field) const;
     void setBandParameterGesture (int band, const char* field, float value);
+    // Closes the gestures of a drag under way, if any: on mouse up, and when the display goes.
+    void endDrag();
 
     // Puts the lowest free band at a plot position; returns it, or -1 when all are in use.
     int addBandAt (juce::Point<float> position);

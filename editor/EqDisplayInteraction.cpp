@@ -123,6 +123,15 @@ void EqDisplay::mouseUp (const juce::MouseEvent&)
     if (dragBand < 0)
         return;
 
+    endDrag();
+    repaint();
+}
+
+void EqDisplay::endDrag()
+{
+    if (dragBand < 0)
+        return;
+
     if (dragRange)
     {
         endBandGesture (dragBand, "range");
@@ -134,7 +143,6 @@ void EqDisplay::mouseUp (const juce::MouseEvent&)
     }
 
     dragBand = -1;
-    repaint();
 }
 
 void EqDisplay::mouseDoubleClick (const juce::MouseEvent& event)

@@ -46,3 +46,35 @@ TEST (EqDisplayInEditor, MouseEditsReachTheBandControls)
 
     EXPECT_EQ (gestureFaults (recorder.events), "");
 }
+
+// The editor closed while the mouse still holds a handle: the host must not be left with a
+// parameter in touch mode, so the drag's gestures end with the display.
+TEST (EqDisplayInEditor, ClosingTheEditorInTheMiddleOfADragEndsItsGestures)
+{
+    const struct
+    {
+        const char* name;
+        int modifiers;
+        Log expectedEnds;
+    } cases[] = { { "frequency and gain", 0, { "end b1_freq", "end b1_gain" } },
+                  { "range (Alt)", juce::ModifierKeys::altModifier, { "end b1_range" } } };
+
+    for (const auto& c : cases)
+    {
+        editor_testing::EditorFixture f;
+        useBand (f.processor, 0, FilterType::bell, 1000.0f);
+        editor_testing::ParameterRecorder recorder { f.processor };
+        auto& display = f.openEditor().display;
+        DisplayMouse mouse { display };
+
+        const auto handle = display.handlePosition (0);
+        mouse.press (handle, c.modifiers);
+        mouse.dragTo (handle + juce::Point<float> (40.0f, -30.0f), c.modifiers);
+        const auto eventsBeforeClosing = recorder.events.size();
+        f.editor.reset();
+
+        EXPECT_EQ (gestureFaults (recorder.events), "") << c.name;
+        EXPECT_EQ (Log (recorder.events.begin() + (std::ptrdiff_t) eventsBeforeClosing, recorder.events.end()), c.expectedEnds)
+            << c.name;
+    }
+}
