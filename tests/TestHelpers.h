@@ -5,6 +5,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 
 namespace testing_helpers
 {
@@ -48,11 +50,22 @@ inline void prepareAsHost (WellenbildmeisterProcessor& processor, double sampleR
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
-// Whether the framework reached an X server: tests that need real windows skip without one.
+// Whether the framework reached an X server.
 inline bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
+
+// The first line of a test that needs real windows: without an X server the test skips,
+// unless the run promised it one (WBM_DISPLAY_PROMISED, set by RunOnVirtualDisplay.sh): then
+// the missing display fails it.
+#define SKIP_WITHOUT_DISPLAY(why)                                                  \
+    if (! hasDisplay())                                                            \
+    {                                                                              \
+        if (std::getenv ("WBM_DISPLAY_PROMISED") != nullptr)                       \
+            FAIL() << "a display was promised, but none could be reached; " why;   \
+        GTEST_SKIP() << why;                                                       \
+    }
 
 // Renders a component at its own size, one image pixel per component unit.
 inline juce::Image render (juce::Component& component)

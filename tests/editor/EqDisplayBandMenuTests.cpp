@@ -178,8 +178,7 @@ TEST (EqDisplayBandMenu, AktivTogglesAndResultsReachARemovedBandButNotAGoneDispl
 
 TEST (EqDisplayBandMenu, RightClickOnAHandleSelectsItAndOpensTheMenuOnScreen)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "the menu needs a display to open on";
+    SKIP_WITHOUT_DISPLAY ("the menu needs a display to open on");
 
     MouseFixture f;
     useBand (f.processor, 1, FilterType::bell, 1000.0f);
@@ -211,8 +210,7 @@ TEST (EqDisplayBandMenu, RightClickOnAHandleSelectsItAndOpensTheMenuOnScreen)
 
 TEST (EqDisplayBandMenu, MenuOnScreenTakesTheDisplaysLookAndGoesWithTheDisplay)
 {
-    if (! hasDisplay())
-        GTEST_SKIP() << "the menu needs a display to open on";
+    SKIP_WITHOUT_DISPLAY ("the menu needs a display to open on");
 
     VorlaLookAndFeel lookAndFeel;
     WellenbildmeisterProcessor processor;

@@ -244,8 +244,7 @@ TEST (VorlaLookAndFeel, ADisabledKnobShowsNoValueArcAndAGreyPointer)
 TEST (VorlaLookAndFeel, OutlinesAComboBoxInAccentBlueOnlyWithKeyboardFocus)
 {
     // A window needs a display; the framework would otherwise try whatever server runs as :0.
-    if (! hasDisplay())
-        GTEST_SKIP() << "keyboard focus needs a window on a display";
+    SKIP_WITHOUT_DISPLAY ("keyboard focus needs a window on a display");
 
     const struct
     {
