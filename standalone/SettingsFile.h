@@ -11,3 +11,10 @@ juce::PropertiesFile::Options standaloneSettingsOptions();
 // renamed with the suffix ".unreadable" so that its contents can still be recovered.
 // Returns the file it was renamed to, or File() when nothing was moved.
 juce::File keepUnreadableSettingsFile (const juce::PropertiesFile::Options& options);
+
+// Why the framework's save could not write the settings file: the path at fault and the
+// system's reason, e.g. "/home/a/.config": Permission denied; empty when it can. Checks what
+// that save needs, without touching the file: no folder in its place, its folder present or
+// possible to create, new files possible in that folder (the save writes a new file and
+// renames it over the old one), and an old file that may be replaced.
+juce::String settingsFileWriteProblem (const juce::File& file);

@@ -1,25 +1,48 @@
 // The program's entry point: the framework's own, with the settings file looked after before
-// the application opens it and the window icon set once the main window exists.
+// the application opens it and after it ends, quit signals turned into the system's quit
+// request, and the window icon set once the main window exists.
 
+#include "QuitSignals.h"
 #include "SettingsFile.h"
+#include "SettingsGuard.h"
 #include "WindowIcon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <iostream>
 
 juce::JUCEApplicationBase* juce_CreateApplication(); // the framework's standalone application
 
 extern "C" JUCE_MAIN_FUNCTION
 {
-    keepUnreadableSettingsFile (standaloneSettingsOptions());
-
-    // Set before the framework starts: it then knows that it runs an application and, for
-    // one, ends it on Ctrl+C.
+    // Set before the framework starts: it then knows that it runs an application.
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
 
-    // The application creates its main window in initialise(), before the message loop runs
-    // its first message, so this call finds the window.
     const juce::ScopedJuceInitialiser_GUI framework;
-    juce::MessageManager::callAsync (showProgramIconOnWindows);
 
-    return juce::JUCEApplicationBase::main (JUCE_MAIN_FUNCTION_ARGS);
+    // The framework's window creation crashes when no X server could be reached.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        const auto* display = std::getenv ("DISPLAY");
+        std::cerr << JucePlugin_Name << ": cannot open the X display "
+                  << (display != nullptr && *display != 0 ? juce::String (display).quoted() : juce::String ("(DISPLAY is not set)"))
+                  << "; the program needs a graphical session." << std::endl;
+        return 1;
+    }
+
+    keepUnreadableSettingsFile (standaloneSettingsOptions());
+    deliverQuitSignalsAsQuitRequests();
+
+    // The application creates its main window in initialise(), before the message loop runs
+    // its first message, so these calls find the window.
+    SettingsGuard settings (standaloneSettingsOptions());
+    juce::MessageManager::callAsync ([&settings]
+    {
+        showProgramIconOnWindows();
+        settings.takeOverFromWindow();
+    });
+
+    const int status = juce::JUCEApplicationBase::main (JUCE_MAIN_FUNCTION_ARGS);
+    return settings.saveAtExit() ? status : 1;
 }

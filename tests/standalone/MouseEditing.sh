@@ -19,34 +19,7 @@ start_display
 start_program
 wait_for_window
 
-# The editor (1100 x 760) fills the window below the framework's title bar and notice, inside
-# an equal border on the left, right and bottom; the EQ display sits at (16, 112) in it.
-border=$(((windowWidth - 1100) / 2))
-editorX=$((windowX + border))
-editorY=$((windowY + windowHeight - border - 760))
-displayX=$((editorX + 16))
-displayY=$((editorY + 112))
-
-# True when a pixel's colour (#RRGGBB) lies within 3 of another in each channel.
-near_colour()
-{
-    local a="$1" b="$2" i
-    for i in 1 3 5; do
-        local difference=$((16#${a:$i:2} - 16#${b:$i:2}))
-        [ ${difference#-} -le 3 ] || return 1
-    done
-}
-
-# Waits until the display's left frame edge is painted.
-display_shown() { near_colour "$(pixel_colour "$displayX" "$((displayY + 196))")" "#1D3B66"; }
-wait_until 20 display_shown || fail "no EQ display where the editor places it"
-
-# Display coordinates of a frequency and gain at the display's size (plot 1026 x 370, +-12 dB).
-display_x() { awk -v f="$1" 'BEGIN { printf "%d", log (f / 10) / log (3000) * 1026 + 1 + 0.5 }'; }
-display_y() { awk -v g="$1" 'BEGIN { printf "%d", 186 - g / 12 * 171 + 0.5 }'; }
-
-# Number of pixels in which two pictures differ.
-pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+locate_editor
 
 # True once the screen looks as it did at the previous call (the program has caught up).
 screen_settled()
@@ -68,8 +41,8 @@ wait_until 20 screen_settled || fail "the window never stopped changing"
 cp "$scratch/previous.png" "$scratch/before.png"
 
 # Double click at 1000 Hz, +6 dB: band 1 comes in as a bell there.
-x=$((displayX + $(display_x 1000))); y=$((displayY + $(display_y 6)))
-xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+add_band_with_mouse
+x=$handleX; y=$handleY
 
 # Drag its handle 100 px to the right (about 2180 Hz) and 50 px up (about +3.5 dB).
 xdotool mousedown 1

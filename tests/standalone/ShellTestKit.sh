@@ -246,14 +246,69 @@ screenshot()
 # Waits for the program to end and checks that it ended cleanly.
 wait_for_exit()
 {
+    wait_for_end "${1:-30}"
+    [ $programStatus -eq 0 ] || fail "the program ended with status $programStatus; output: $(cat "$HOME/program.log")"
+}
+
+# Waits for the program to end; its exit status is then in programStatus.
+wait_for_end()
+{
     local deadline=$((SECONDS + ${1:-30}))
     while kill -0 "$programPid" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || fail "the program did not end; output: $(cat "$HOME/program.log")"
         sleep 0.1
     done
-    local status=0
-    wait "$programPid" || status=$?
-    [ $status -eq 0 ] || fail "the program ended with status $status; output: $(cat "$HOME/program.log")"
+    programStatus=0
+    wait "$programPid" || programStatus=$?
+}
+
+# The editor (1100 x 760) fills the window below the framework's title bar and notice, inside
+# an equal border on the left, right and bottom; the EQ display sits at (16, 112) in it. Sets
+# editorX/Y and displayX/Y on the screen, and waits until the display is painted.
+locate_editor()
+{
+    local border=$(((windowWidth - 1100) / 2))
+    editorX=$((windowX + border))
+    editorY=$((windowY + windowHeight - border - 760))
+    displayX=$((editorX + 16))
+    displayY=$((editorY + 112))
+    wait_until 20 display_shown || fail "no EQ display where the editor places it"
+}
+
+# True when a pixel's colour (#RRGGBB) lies within 3 of another in each channel.
+near_colour()
+{
+    local a="$1" b="$2" i
+    for i in 1 3 5; do
+        local difference=$((16#${a:$i:2} - 16#${b:$i:2}))
+        [ ${difference#-} -le 3 ] || return 1
+    done
+}
+
+# The display's left frame edge, painted.
+display_shown() { near_colour "$(pixel_colour "$displayX" "$((displayY + 196))")" "#1D3B66"; }
+
+# Display coordinates of a frequency and gain at the display's size (plot 1026 x 370, +-12 dB).
+display_x() { awk -v f="$1" 'BEGIN { printf "%d", log (f / 10) / log (3000) * 1026 + 1 + 0.5 }'; }
+display_y() { awk -v g="$1" 'BEGIN { printf "%d", 186 - g / 12 * 171 + 0.5 }'; }
+
+# Number of pixels in which two pictures differ.
+pixels_differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# Adds band 1 as a person does, with a double click into the display at 1000 Hz and +6 dB,
+# and waits until its handle is drawn there (the parameters are set by then). Sets handleX/Y.
+add_band_with_mouse()
+{
+    handleX=$((displayX + $(display_x 1000))); handleY=$((displayY + $(display_y 6)))
+    local region="24x24+$((handleX - 12))+$((handleY - 12))"
+    import -window root -crop "$region" +repage "$kit_scratch/without-band.png"
+    xdotool mousemove "$handleX" "$handleY" click --repeat 2 --delay 80 1
+    band_drawn()
+    {
+        import -window root -crop "$region" +repage "$kit_scratch/with-band.png"
+        [ "$(pixels_differing "$kit_scratch/without-band.png" "$kit_scratch/with-band.png")" != 0 ]
+    }
+    wait_until 10 band_drawn || fail "no band handle appeared where the mouse added a band"
 }
 
 # Answers the framework's own file chooser ("Save current state", "Load a saved state") as
