@@ -3,10 +3,10 @@
 #include <juce_events/juce_events.h>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <cerrno>
- #include <csignal>
- #include <fcntl.h>
- #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -43,7 +43,7 @@ void deliverQuitSignalsAsQuitRequests()
     juce::LinuxEventLoop::registerFdCallback (quitPipe[0], onQuitPipeReadable);
 
     // Replaces the framework's own Ctrl+C handler, which quits without storing the state.
-    struct sigaction action {};
+    struct sigaction action = {};
     action.sa_handler = onQuitSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -1,10 +1,10 @@
 #include "SettingsFile.h"
 
 #if JUCE_LINUX || JUCE_BSD
- #include <cerrno>
- #include <cstring>
- #include <fcntl.h>
- #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #endif
 
 juce::PropertiesFile::Options standaloneSettingsOptions()
@@ -48,8 +48,7 @@ juce::File keepUnreadableSettingsFile (const juce::PropertiesFile::Options& opti
 
 juce::String settingsFileWriteProblem (const juce::File& file)
 {
-    const auto problem = [] (const juce::File& where, const juce::String& reason)
-    { return where.getFullPathName().quoted() + ": " + reason; };
+    const auto problem = [] (const juce::File& where, const juce::String& reason) { return where.getFullPathName().quoted() + ": " + reason; };
 
     if (file.isDirectory())
         return problem (file, "Is a directory");
@@ -66,7 +65,7 @@ juce::String settingsFileWriteProblem (const juce::File& file)
         return problem (folder, created.getErrorMessage());
     probe.deleteFile();
 
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     // Permission bits on the old file do not stop the rename over it, but an immutable file or
     // read-only storage do; opening the file for writing (it is not changed) tells them apart.
     if (file.existsAsFile())
@@ -77,7 +76,7 @@ juce::String settingsFileWriteProblem (const juce::File& file)
         else if (errno != EACCES)
             return problem (file, std::strerror (errno));
     }
-   #endif
+#endif
 
     return {};
 }

@@ -7,7 +7,10 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-SettingsGuard::SettingsGuard (juce::PropertiesFile::Options optionsToUse) : options (std::move (optionsToUse)) {}
+SettingsGuard::SettingsGuard (juce::PropertiesFile::Options optionsToUse)
+    : options (std::move (optionsToUse))
+{
+}
 
 SettingsGuard::~SettingsGuard() = default;
 

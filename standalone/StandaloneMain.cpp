@@ -37,8 +37,7 @@ extern "C" JUCE_MAIN_FUNCTION
     // The application creates its main window in initialise(), before the message loop runs
     // its first message, so these calls find the window.
     SettingsGuard settings (standaloneSettingsOptions());
-    juce::MessageManager::callAsync ([&settings]
-    {
+    juce::MessageManager::callAsync ([&settings] {
         showProgramIconOnWindows();
         settings.takeOverFromWindow();
     });

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 
-
 namespace testing_helpers
 {
 // Sets a parameter to a plain value as a host or the editor would (notifying listeners).
@@ -59,12 +58,12 @@ inline bool hasDisplay()
 // The first line of a test that needs real windows: without an X server the test skips,
 // unless the run promised it one (WBM_DISPLAY_PROMISED, set by RunOnVirtualDisplay.sh): then
 // the missing display fails it.
-#define SKIP_WITHOUT_DISPLAY(why)                                                  \
-    if (! hasDisplay())                                                            \
-    {                                                                              \
-        if (std::getenv ("WBM_DISPLAY_PROMISED") != nullptr)                       \
-            FAIL() << "a display was promised, but none could be reached; " why;   \
-        GTEST_SKIP() << why;                                                       \
+#define SKIP_WITHOUT_DISPLAY(why)                                                \
+    if (! hasDisplay())                                                          \
+    {                                                                            \
+        if (std::getenv ("WBM_DISPLAY_PROMISED") != nullptr)                     \
+            FAIL() << "a display was promised, but none could be reached; " why; \
+        GTEST_SKIP() << why;                                                     \
     }
 
 // Renders a component at its own size, one image pixel per component unit.
