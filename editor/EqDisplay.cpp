@@ -19,9 +19,7 @@ juce::Colour bandColour (int band)
 
 juce::String formatFrequency (float frequency)
 {
-    if (frequency >= 1000.0f)
-        return juce::String (frequency / 1000.0f, frequency < 10000.0f ? 2 : 1) + " kHz";
-    return juce::String (juce::roundToInt (frequency)) + " Hz";
+    return hzValueToText (frequency, 0); // as the Frequenz knob and hosts show it
 }
 
 EqDisplay::EqDisplay (WellenbildmeisterProcessor& processorToShow)

@@ -43,7 +43,7 @@ void EqDisplay::mouseMove (const juce::MouseEvent& event)
                     + juce::String::fromUTF8 (" ziehen: Dynamik \xc2\xb7 Mausrad: Q \xc2\xb7 Doppelklick: l\xc3\xb6schen"));
     else if (getPlotArea().contains (position))
         setTooltip (formatFrequency ((float) xToFrequency (position.x)) + juce::String::fromUTF8 (" \xc2\xb7 ")
-                    + juce::String (yToGain (position.y), 1)
+                    + decimalText (yToGain (position.y), 1)
                     + juce::String::fromUTF8 (" dB \xc2\xb7 Doppelklick: Band setzen"));
     else
         setTooltip ({});

@@ -23,7 +23,7 @@ float responseDb (const FilterCascade& cascade, double frequency, double sampleR
 // "+3.5", "0.0", "-6.0": a signed dB figure with one decimal.
 juce::String signedDb (float value, float plusAbove)
 {
-    return (value > plusAbove ? "+" : "") + juce::String (value, 1);
+    return (value > plusAbove ? "+" : "") + decimalText (value, 1);
 }
 
 void drawFrequencyGrid (juce::Graphics& g, const EqDisplay& display, juce::Rectangle<float> plot)
@@ -215,7 +215,7 @@ juce::String EqDisplay::bandLabelText (int band) const
         text << separator << "Q " << juce::String (snapshot.q, 2);
 
     if (filterHasGain (snapshot.type) && std::abs (snapshot.range) > audibleGainDb)
-        text << separator << "Dynamik " << signedDb (snapshot.range, 0.0f) << " dB ab " << juce::String (snapshot.thresh, 1) << " dB";
+        text << separator << "Dynamik " << signedDb (snapshot.range, 0.0f) << " dB ab " << decimalText (snapshot.thresh, 1) << " dB";
 
     if (! snapshot.active)
         text << " (aus)";

@@ -66,6 +66,11 @@ juce::String bandParamId (int bandIndex, const char* field);
 
 juce::NormalisableRange<float> makeSkewedRange (float min, float max, float centre);
 
+// A number with a fixed count of decimals; one that shows as zero shows no minus sign.
+juce::String decimalText (double value, int decimals);
+
+// The value texts. Each picks its form by the value as it will be shown, so a value that a
+// normalised round trip left a hair below 1000 Hz still reads "1.00 kHz".
 juce::String dbValueToText (float value, int maximumStringLength);
 juce::String hzValueToText (float value, int maximumStringLength);
 juce::String msValueToText (float value, int maximumStringLength);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace editor_testing
@@ -54,6 +55,28 @@ inline void click (juce::Button& button)
     auto& component = static_cast<juce::Component&> (button); // the handlers are public there
     component.mouseDown (mouseEventAt (button, centre, centre));
     component.mouseUp (mouseEventAt (button, centre, centre));
+}
+
+// The value box of a knob, the label that shows and takes its value.
+inline juce::Label& valueBox (juce::Slider& knob)
+{
+    for (auto* child : knob.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return *label;
+    throw std::runtime_error ("a knob without a value box");
+}
+
+// Types into a knob's value box as the user does: open its editor, type, and leave it with
+// the text kept, as Return does (the editor posts Return as a message; this is its handling).
+inline void typeInto (juce::Slider& knob, const juce::String& text)
+{
+    auto& box = valueBox (knob);
+    box.showEditor();
+    if (auto* editor = box.getCurrentTextEditor())
+    {
+        editor->setText (text, false);
+        box.hideEditor (false);
+    }
 }
 
 // Logs every gesture and value change of the processor's parameters, by parameter ID.

@@ -399,6 +399,8 @@ TEST (EqDisplayMouse, HoverAndTooltipFollowTheMouse)
         { "60 Hz at +1 dB", { f.display.frequencyToX (60.0), f.display.gainToY (1.0f) }, -1,
           "60 Hz \xc2\xb7 1.0 dB \xc2\xb7 Doppelklick: Band setzen" },
         { "the plot's top left pixel", { 1.0f, 1.0f }, -1, "10 Hz \xc2\xb7 13.0 dB \xc2\xb7 Doppelklick: Band setzen" },
+        { "a hair below 0 dB", { f.display.frequencyToX (10000.0), f.display.gainToY (-0.02f) }, -1,
+          "10.0 kHz \xc2\xb7 0.0 dB \xc2\xb7 Doppelklick: Band setzen" },
         { "on the decibel labels", { 1030.0f, 186.0f }, -1, "" },
         { "on the frequency labels", { 400.0f, 375.0f }, -1, "" },
         { "on the frame", { 0.0f, 186.0f }, -1, "" },

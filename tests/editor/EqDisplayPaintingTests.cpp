@@ -469,6 +469,8 @@ TEST (EqDisplayPainting, BandLabelText)
         { "Band 5 \xc2\xb7 High Cut \xc2\xb7 9.99 kHz \xc2\xb7 48 dB/Okt (aus)", 4, FilterType::highCut, 9990.0f, 0.0f, 0.7f, 5, 0.0f, -24.0f, false },
         { "Band 6 \xc2\xb7 Notch \xc2\xb7 2.50 kHz \xc2\xb7 Q 8.00", 5, FilterType::notch, 2500.0f, 6.0f, 8.0f, 0, -12.0f, -24.0f, true },
         { "Band 7 \xc2\xb7 Bandpass \xc2\xb7 999 Hz \xc2\xb7 Q 0.10", 6, FilterType::bandPass, 999.4f, 0.0f, 0.1f, 0, 0.0f, -24.0f, true },
+        // Values as a normalised round trip leaves them: no "1000 Hz", no "-0.0 dB".
+        { "Band 4 \xc2\xb7 Glocke \xc2\xb7 1.00 kHz \xc2\xb7 0.0 dB \xc2\xb7 Q 1.00 \xc2\xb7 Dynamik -6.0 dB ab 0.0 dB", 3, FilterType::bell, 999.99988f, -0.03f, 1.0f, 3, -6.0f, -0.04f, true },
     };
 
     for (const auto& c : cases)

@@ -199,8 +199,8 @@ TEST (EqDisplay, FormatsFrequencies)
         float frequency;
         const char* text;
     } cases[] = {
-        { 60.0f, "60 Hz" },         { 149.6f, "150 Hz" },       { 999.4f, "999 Hz" },      { 999.6f, "1000 Hz" },
-        { 1000.0f, "1.00 kHz" },    { 2500.0f, "2.50 kHz" },    { 9999.0f, "10.00 kHz" },  { 10000.0f, "10.0 kHz" },
+        { 60.0f, "60 Hz" },         { 149.6f, "150 Hz" },       { 999.4f, "999 Hz" },      { 999.6f, "1.00 kHz" },
+        { 1000.0f, "1.00 kHz" },    { 2500.0f, "2.50 kHz" },    { 9999.0f, "10.0 kHz" },   { 10000.0f, "10.0 kHz" },
         { 12000.0f, "12.0 kHz" },   { 30000.0f, "30.0 kHz" },   { 10.0f, "10 Hz" },
     };
     for (const auto& c : cases)

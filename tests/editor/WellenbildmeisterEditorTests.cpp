@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace testing_helpers;
 using namespace editor_testing;
 
@@ -300,6 +303,10 @@ TEST (WellenbildmeisterEditor, BindsTheLowestBandInUseWhenItOpens)
             EXPECT_EQ (knob.attachment, nullptr);
         EXPECT_EQ (e.typeAttachment, nullptr);
         EXPECT_EQ (e.activeAttachment, nullptr);
+        // Never bound, the knobs show no bare number and the combo boxes no choice.
+        for (auto& knob : e.knobs)
+            EXPECT_EQ (valueBox (knob.slider).getText(), "");
+        EXPECT_EQ (e.typeCombo.getText(), "");
     }
     {
         EditorFixture f;
@@ -329,4 +336,51 @@ TEST (WellenbildmeisterEditor, ClosesWithABandBoundAndLeavesNoControlOnItsLookAn
     // The band's parameters still work without the editor's attachments.
     setPlain (f.processor, bandParamId (0, "freq"), 250.0f);
     EXPECT_FLOAT_EQ (getPlain (f.processor, bandParamId (0, "freq")), 250.0f);
+}
+
+TEST (WellenbildmeisterEditor, KnobBoxesTakeValuesAsTheyAreShown)
+{
+    struct Case
+    {
+        size_t knob;
+        const char* field;
+        const char* text;
+        float expected; // NaN: the value stays and no gesture is made
+        const char* shown;
+    };
+    const auto unchanged = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] {
+        { 0, "freq", "3.00 kHz", 3000.0f, "3.00 kHz" }, { 0, "freq", "2,5 kHz", 2500.0f, "2.50 kHz" },
+        { 0, "freq", "1.5k", 1500.0f, "1.50 kHz" },     { 0, "freq", " 440 Hz ", 440.0f, "440 Hz" },
+        { 0, "freq", "Hallo", unchanged, "2.00 kHz" },  { 0, "freq", "99 kHz", 30000.0f, "30.0 kHz" },
+        { 1, "gain", "-3,5 dB", -3.5f, "-3.5 dB" },     { 1, "gain", "+4", 4.0f, "+4.0 dB" },
+        { 1, "gain", "laut", unchanged, "+2.0 dB" },    { 2, "q", "0,5", 0.5f, "0.50" },
+        { 5, "attack", "0.05 s", 50.0f, "50 ms" },      { 6, "release", "1,5 s", 1500.0f, "1500 ms" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.field) + " \"" + c.text + "\"");
+        EditorFixture f;
+        useBand (f.processor, 0, FilterType::bell, 2000.0f, 2.0f);
+        auto& e = f.openEditor();
+        auto& knob = e.knobs[c.knob].slider;
+        const auto id = bandParamId (0, c.field);
+        const auto before = getPlain (f.processor, id);
+
+        ParameterRecorder recorder (f.processor);
+        typeInto (knob, c.text);
+        if (std::isnan (c.expected))
+        {
+            EXPECT_EQ (getPlain (f.processor, id), before);
+            for (const auto& event : recorder.events)
+                EXPECT_FALSE (event.startsWith ("set ")) << event;
+        }
+        else
+        {
+            EXPECT_NEAR (getPlain (f.processor, id), c.expected, 1.0e-3f * std::abs (c.expected));
+            EXPECT_EQ (recorder.events, (std::vector<juce::String> { "begin " + id, "set " + id, "end " + id }));
+        }
+        EXPECT_EQ (valueBox (knob).getText(), juce::String (c.shown));
+    }
 }

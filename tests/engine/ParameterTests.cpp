@@ -30,7 +30,7 @@ juce::String utf8 (const char* text)
 class ParameterTable : public ::testing::Test
 {
 protected:
-    juce::AudioProcessorParameterWithID& parameter (const juce::String& id)
+    juce::RangedAudioParameter& parameter (const juce::String& id)
     {
         auto* p = processor.apvts.getParameter (id);
         if (p == nullptr)
@@ -263,6 +263,113 @@ TEST_F (ParameterTable, AttributesAndAutomation)
     EXPECT_EQ (automatable, 97);
 }
 
+TEST_F (ParameterTable, TypedTextSetsEveryParameterKind)
+{
+    const auto unchanged = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float expected; // plain value; NaN: the parameter keeps the value it has
+    };
+    const Case cases[] {
+        // Frequency: Hz, kHz or "k", point or comma, spaces, a plus sign; limited to its range.
+        { "b1_freq", "3.00 kHz", 3000.0f },  { "b1_freq", "2,5 kHz", 2500.0f }, { "b1_freq", "1.5k", 1500.0f },
+        { "b1_freq", " 1.5 K ", 1500.0f },   { "b1_freq", "440", 440.0f },       { "b1_freq", "440 Hz", 440.0f },
+        { "b1_freq", "250hz", 250.0f },      { "b1_freq", "+100 Hz", 100.0f },  { "b1_freq", ".5 kHz", 500.0f },
+        { "b1_freq", "50000", 30000.0f },    { "b1_freq", "45 kHz", 30000.0f }, { "b1_freq", "5 Hz", 10.0f },
+        { "b1_freq", "-3", 10.0f },          { "b1_freq", "Hallo", unchanged }, { "b1_freq", "", unchanged },
+        { "b1_freq", "kHz", unchanged },     { "b1_freq", "3 ms", unchanged },  { "b1_freq", "1.2.3", unchanged },
+        // Decibels.
+        { "b1_gain", "-3,5 dB", -3.5f },     { "b1_gain", "+4.0 dB", 4.0f },     { "b1_gain", "4", 4.0f },
+        { "b1_gain", "-6db", -6.0f },        { "b1_gain", "40 dB", 30.0f },      { "b1_gain", "-0.0 dB", 0.0f },
+        { "output", "+6 dB", 6.0f },         { "output", "-30", -24.0f },        { "b2_range", "-6,25 dB", -6.25f },
+        { "b3_thresh", "-40,5 dB", -40.5f }, { "b3_thresh", "12 dB", 0.0f },     { "b3_thresh", "tief", unchanged },
+        // Q has no unit.
+        { "b4_q", "0,71", 0.71f },           { "b4_q", " 2 ", 2.0f },            { "b4_q", "50", 30.0f },
+        { "b4_q", "Q", unchanged },          { "b4_q", "2 dB", unchanged },
+        // Times in ms or s.
+        { "b5_attack", "0,5 ms", 0.5f },     { "b5_attack", "20", 20.0f },       { "b5_attack", "0.05 s", 50.0f },
+        { "b5_attack", "1 s", 200.0f },      { "b5_attack", "schnell", unchanged },
+        { "b6_release", "1.2 s", 1200.0f },  { "b6_release", "300 ms", 300.0f }, { "b6_release", "1 ms", 5.0f },
+        // Choices and switches take their own texts, in any case and with spaces around.
+        { "b1_type", "Low Shelf", 1.0f },    { "b1_type", " notch ", 5.0f },     { "b1_type", "Hallo", unchanged },
+        { "b1_slope", "12 dB/Okt", 1.0f },   { "b1_slope", "Hallo", unchanged },
+        { "b1_place", "Rechts", 2.0f },      { "b1_place", "", unchanged },
+        { "analyzer", "Post", 2.0f },        { "analyzer", "Hallo", unchanged },
+        { "scale", "\xc2\xb1" "24 dB", 2.0f }, { "scale", "Hallo", unchanged },
+        { "b1_used", "On", 1.0f },           { "b1_used", "off", 0.0f },         { "b1_used", "Hallo", unchanged },
+        { "b1_on", "Off", 0.0f },            { "b1_on", "on", 1.0f },            { "b1_on", "Hallo", unchanged },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        const auto& range = p.getNormalisableRange();
+        // Start from a value that no case asks for, in either position of a switch.
+        for (float start : { 0.2f, 0.8f })
+        {
+            SCOPED_TRACE (std::string (c.id) + " \"" + c.text + "\" from " + std::to_string (start));
+            p.setValueNotifyingHost (start);
+            const auto current = p.getValue();
+            const auto result = p.getValueForText (utf8 (c.text));
+            if (std::isnan (c.expected))
+                EXPECT_EQ (result, current);
+            else
+                EXPECT_NEAR (p.convertFrom0to1 (result), c.expected, 1.0e-5f * (range.end - range.start));
+        }
+    }
+}
+
+// What each text function shows for the values that hosts and the editor really hand it:
+// a plain value taken to the normalised range and back, as the framework stores it.
+TEST_F (ParameterTable, TextsOfValuesAfterANormalisedRoundTrip)
+{
+    struct Case
+    {
+        const char* id;
+        float value;
+        const char* expected;
+    };
+    const Case cases[] {
+        { "b1_freq", 10.0f, "10 Hz" },        { "b1_freq", 999.0f, "999 Hz" },      { "b1_freq", 1000.0f, "1.00 kHz" },
+        { "b1_freq", 1010.0f, "1.01 kHz" },   { "b1_freq", 9990.0f, "9.99 kHz" },   { "b1_freq", 10000.0f, "10.0 kHz" },
+        { "b1_freq", 10100.0f, "10.1 kHz" },  { "b1_freq", 30000.0f, "30.0 kHz" },
+        { "b1_gain", 0.0f, "0.0 dB" },        { "b1_gain", 0.01f, "0.0 dB" },       { "b1_gain", -0.01f, "0.0 dB" },
+        { "b1_gain", -0.04f, "0.0 dB" },      { "b1_gain", 0.1f, "+0.1 dB" },       { "b1_gain", -0.1f, "-0.1 dB" },
+        { "b1_gain", -30.0f, "-30.0 dB" },    { "b1_gain", 30.0f, "+30.0 dB" },
+        { "b1_range", -0.01f, "0.0 dB" },     { "b1_range", 0.1f, "+0.1 dB" },
+        { "b1_thresh", 0.0f, "0.0 dB" },      { "b1_thresh", -0.1f, "-0.1 dB" },    { "b1_thresh", -80.0f, "-80.0 dB" },
+        { "output", 0.0f, "0.0 dB" },         { "output", -0.1f, "-0.1 dB" },       { "output", 0.1f, "+0.1 dB" },
+        { "b1_q", 0.1f, "0.10" },             { "b1_q", 1.0f, "1.00" },             { "b1_q", 9.99f, "9.99" },
+        { "b1_q", 10.0f, "10.0" },            { "b1_q", 30.0f, "30.0" },
+        { "b1_attack", 0.1f, "0.1 ms" },      { "b1_attack", 9.9f, "9.9 ms" },      { "b1_attack", 10.0f, "10 ms" },
+        { "b1_attack", 200.0f, "200 ms" },
+        { "b1_release", 5.0f, "5.0 ms" },     { "b1_release", 9.9f, "9.9 ms" },     { "b1_release", 10.0f, "10 ms" },
+        { "b1_release", 150.0f, "150 ms" },   { "b1_release", 2000.0f, "2000 ms" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = parameter (c.id);
+        SCOPED_TRACE (std::string (c.id) + " " + std::to_string (c.value));
+        // The value itself and its two float neighbours, each after the round trip.
+        for (float value : { std::nextafter (c.value, -1.0e9f), c.value, std::nextafter (c.value, 1.0e9f) })
+        {
+            const auto normalised = p.convertTo0to1 (juce::jlimit (p.getNormalisableRange().start, p.getNormalisableRange().end, value));
+            EXPECT_EQ (p.getText (normalised, 0), juce::String (c.expected)) << "from " << value << " via " << p.convertFrom0to1 (normalised);
+        }
+    }
+
+    // Every band's default frequency, as its knob first shows it.
+    const char* const defaults[] { "60 Hz", "150 Hz", "400 Hz", "1.00 kHz", "2.50 kHz", "6.00 kHz", "12.0 kHz", "18.0 kHz" };
+    for (int b = 0; b < 8; ++b)
+    {
+        auto& p = parameter (bandParamId (b, "freq"));
+        EXPECT_EQ (p.getText (p.getDefaultValue(), 0), juce::String (defaults[b])) << "band " << b + 1;
+    }
+}
+
 TEST (ValueTexts, BoundaryCases)
 {
     using ToText = juce::String (*) (float, int);
@@ -276,10 +383,13 @@ TEST (ValueTexts, BoundaryCases)
     const Case cases[] {
         { "hz", hzValueToText, 60.0f, "60 Hz" },
         { "hz", hzValueToText, 999.4f, "999 Hz" },
-        { "hz", hzValueToText, 999.6f, "1000 Hz" },
+        { "hz", hzValueToText, 999.6f, "1.00 kHz" }, // shown rounded, it is 1000
+        { "hz", hzValueToText, 999.99988f, "1.00 kHz" },
         { "hz", hzValueToText, 1000.0f, "1.00 kHz" },
         { "hz", hzValueToText, 2500.0f, "2.50 kHz" },
-        { "hz", hzValueToText, 9999.0f, "10.00 kHz" },
+        { "hz", hzValueToText, 9994.9f, "9.99 kHz" },
+        { "hz", hzValueToText, 9999.0f, "10.0 kHz" },
+        { "hz", hzValueToText, 9999.998f, "10.0 kHz" },
         { "hz", hzValueToText, 10000.0f, "10.0 kHz" },
         { "hz", hzValueToText, 12000.0f, "12.0 kHz" },
         { "hz", hzValueToText, 30000.0f, "30.0 kHz" },
@@ -287,6 +397,7 @@ TEST (ValueTexts, BoundaryCases)
         { "db", dbValueToText, -0.05f, "-0.1 dB" },
         { "db", dbValueToText, 0.04f, "0.0 dB" },
         { "db", dbValueToText, -0.04f, "0.0 dB" },
+        { "db", dbValueToText, -0.0499999f, "0.0 dB" },
         { "db", dbValueToText, 0.0f, "0.0 dB" },
         { "db", dbValueToText, -0.0f, "0.0 dB" },
         { "db", dbValueToText, 3.0f, "+3.0 dB" },
@@ -296,13 +407,15 @@ TEST (ValueTexts, BoundaryCases)
         { "db", dbValueToText, -80.0f, "-80.0 dB" },
         { "ms", msValueToText, 0.1f, "0.1 ms" },
         { "ms", msValueToText, 9.94f, "9.9 ms" },
-        { "ms", msValueToText, 9.96f, "10.0 ms" },
+        { "ms", msValueToText, 9.96f, "10 ms" },
+        { "ms", msValueToText, 9.9999995f, "10 ms" },
         { "ms", msValueToText, 10.0f, "10 ms" },
         { "ms", msValueToText, 120.0f, "120 ms" },
         { "ms", msValueToText, 2000.0f, "2000 ms" },
         { "q", qValueToText, 0.1f, "0.10" },
         { "q", qValueToText, 0.707f, "0.71" },
         { "q", qValueToText, 9.99f, "9.99" },
+        { "q", qValueToText, 9.9999f, "10.0" },
         { "q", qValueToText, 10.0f, "10.0" },
         { "q", qValueToText, 12.0f, "12.0" },
         { "q", qValueToText, 30.0f, "30.0" },
