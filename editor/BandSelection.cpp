@@ -43,15 +43,15 @@ void WellenbildmeisterEditor::selectBand (int band)
     }
     else
     {
-        // Unbound controls show no value: neither a bare slider's raw number nor the texts of
-        // the band that was bound before.
+        // Unbound controls keep showing what they last showed, dimmed. A knob that was never
+        // bound has only the slider's own raw number to show, so it shows nothing instead.
         for (auto& knob : knobs)
         {
+            if (knob.slider.textFromValueFunction != nullptr)
+                continue;
             knob.slider.textFromValueFunction = [] (double) { return juce::String(); };
             knob.slider.updateText();
         }
-        for (auto* combo : { &typeCombo, &slopeCombo, &placeCombo })
-            combo->setSelectedId (0, juce::dontSendNotification);
     }
 
     stateKey = {};

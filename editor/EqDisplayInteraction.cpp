@@ -71,6 +71,11 @@ void EqDisplay::mouseDown (const juce::MouseEvent& event)
         showBandMenu (band);
         return;
     }
+    if (! event.mods.isLeftButtonDown())
+    {
+        dragBand = -1;
+        return;
+    }
 
     dragBand = band;
     dragRange = event.mods.isAltDown();
@@ -147,6 +152,11 @@ void EqDisplay::endDrag()
 
 void EqDisplay::mouseDoubleClick (const juce::MouseEvent& event)
 {
+    // The framework calls this again for a third and later quick click; those would take
+    // away a band just added, or remove one and add a new one in its place.
+    if (event.getNumberOfClicks() != 2)
+        return;
+
     const int band = bandAtPosition (event.position);
 
     if (band >= 0)

@@ -42,6 +42,17 @@ std::string enabledPattern (WellenbildmeisterEditor& e)
     return pattern;
 }
 
+// What the band knobs' value boxes and the three combo boxes show, in that order.
+std::vector<juce::String> shownValues (WellenbildmeisterEditor& e)
+{
+    std::vector<juce::String> texts;
+    for (auto& knob : e.knobs)
+        texts.push_back (valueBox (knob.slider).getText());
+    for (auto* combo : { &e.typeCombo, &e.slopeCombo, &e.placeCombo })
+        texts.push_back (combo->getText());
+    return texts;
+}
+
 bool isBound (const WellenbildmeisterEditor& e)
 {
     bool all = e.activeAttachment && e.typeAttachment && e.slopeAttachment && e.placeAttachment;
@@ -246,8 +257,13 @@ TEST (BandSelection, FollowsHostAutomationOfUsedWithinOneTick)
 {
     EditorFixture f;
     useBand (f.processor, 4, FilterType::bell, 2500.0f);
+    setPlain (f.processor, bandParamId (4, "attack"), 2.5f);
+    setPlain (f.processor, bandParamId (4, "place"), (float) BandPlace::mid);
     auto& e = f.openEditor();
     ASSERT_TRUE (isBound (e));
+    const auto shownBefore = shownValues (e);
+    EXPECT_EQ (shownBefore, (std::vector<juce::String> { "2.50 kHz", "0.0 dB", "0.71", "0.0 dB", "-24.0 dB", "2.5 ms",
+                                                         "120 ms", "Glocke", "24 dB/Okt", "Mid" }));
 
     // The host removes the selected band: the controls unbind and dim; the display keeps its
     // selection.
@@ -259,10 +275,8 @@ TEST (BandSelection, FollowsHostAutomationOfUsedWithinOneTick)
     EXPECT_EQ (enabledPattern (e), "000000000000");
     EXPECT_EQ (e.stateKey, "--------");
     EXPECT_FALSE (e.bandButtons[4].getToggleState());
-    // Unbound controls show no value, not the removed band's.
-    for (auto& knob : e.knobs)
-        EXPECT_EQ (knob.slider.getTextFromValue (knob.slider.getValue()), "");
-    EXPECT_EQ (e.typeCombo.getText(), "");
+    // Unbound controls keep showing the values they last showed.
+    EXPECT_EQ (shownValues (e), shownBefore);
 
     // The host puts it back: the display still selects it, so the next tick binds it again.
     setPlain (f.processor, bandParamId (4, "used"), 1.0f);
@@ -314,8 +328,10 @@ TEST (BandSelection, DeleteButtonRemovesTheSelectedBandInOneGesture)
     useBand (f.processor, 1, FilterType::bell, 150.0f);
     auto& e = f.openEditor();
 
+    const auto shownBefore = shownValues (e);
     ParameterRecorder recorder (f.processor);
     click (e.deleteButton);
+    EXPECT_EQ (shownValues (e), shownBefore);
     EXPECT_EQ (recorder.events, (std::vector<juce::String> { "begin b2_used", "set b2_used", "end b2_used" }));
     EXPECT_FALSE (f.processor.isBandUsed (1));
     EXPECT_EQ (e.display.selectedBand, -1);

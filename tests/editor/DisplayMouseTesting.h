@@ -56,15 +56,20 @@ struct DisplayMouse
 
     void release (juce::Point<float> position) { display.mouseUp (event (position)); }
 
-    // As the framework delivers a double click: two presses and releases, then the double click.
-    void doubleClick (juce::Point<float> position)
+    // As the framework delivers quick clicks on one spot: each press and release carries the
+    // count so far, and from the second click on each release is followed by mouseDoubleClick.
+    void clicks (juce::Point<float> position, int count, int button = juce::ModifierKeys::leftButtonModifier)
     {
-        press (position);
-        release (position);
-        press (position);
-        release (position);
-        display.mouseDoubleClick (event (position, {}, 2));
+        for (int click = 1; click <= count; ++click)
+        {
+            display.mouseDown (event (position, juce::ModifierKeys (button), click));
+            display.mouseUp (event (position, {}, click));
+            if (click >= 2)
+                display.mouseDoubleClick (event (position, {}, click));
+        }
     }
+
+    void doubleClick (juce::Point<float> position) { clicks (position, 2); }
 
     void wheel (juce::Point<float> position, float deltaY, bool reversed = false, int modifiers = 0)
     {

@@ -379,6 +379,69 @@ TEST (EqDisplayMouse, DoubleClickOnAHandleRemovesTheBandAndClearsTheSelection)
     EXPECT_EQ (f.display.selectedBand, 6);
 }
 
+TEST (EqDisplayMouse, OnlyTheSecondClickAddsOrRemovesABand)
+{
+    for (const int count : { 2, 3, 4 })
+    {
+        SCOPED_TRACE (std::to_string (count) + " clicks");
+        {
+            // Into empty space: the second click adds a band, the later ones, landing on its
+            // new handle, leave it there.
+            MouseFixture f;
+            const juce::Point<float> spot { f.display.frequencyToX (1000.0f), f.display.gainToY (6.0f) };
+            f.mouse.clicks (spot, count);
+            EXPECT_EQ (f.value (0, "used"), 1.0f);
+            EXPECT_EQ (f.value (1, "used"), 0.0f);
+            EXPECT_EQ (f.display.selectedBand, 0);
+            EXPECT_EQ (gestureFaults (f.recorder.events), "");
+        }
+        {
+            // On a handle: the second click removes the band; the band keeps its settings.
+            MouseFixture f;
+            useBand (f.processor, 2, FilterType::lowShelf, 500.0f, 4.0f, 3.0f);
+            setPlain (f.processor, "b3_range", -6.0f);
+            setPlain (f.processor, "b3_on", 0.0f);
+            setPlain (f.processor, "b3_place", (float) BandPlace::side);
+            f.recorder.events.clear();
+            f.mouse.clicks (f.display.handlePosition (2), count);
+            EXPECT_EQ (f.value (2, "used"), 0.0f);
+            EXPECT_EQ (f.value (0, "used"), 0.0f) << "no band added in its place";
+            EXPECT_EQ (f.value (2, "type"), (float) FilterType::lowShelf);
+            EXPECT_NEAR (f.value (2, "freq"), 500.0f, 0.01f);
+            EXPECT_NEAR (f.value (2, "gain"), 4.0f, 1.0e-4f);
+            EXPECT_NEAR (f.value (2, "q"), 3.0f, 1.0e-4f);
+            EXPECT_NEAR (f.value (2, "range"), -6.0f, 1.0e-4f);
+            EXPECT_EQ (f.value (2, "on"), 0.0f);
+            EXPECT_EQ (f.value (2, "place"), (float) BandPlace::side);
+            EXPECT_EQ (f.display.selectedBand, -1);
+            EXPECT_EQ (gestureFaults (f.recorder.events), "");
+        }
+    }
+}
+
+TEST (EqDisplayMouse, OnlyTheLeftButtonDragsAHandle)
+{
+    for (const int button : { (int) Modifiers::middleButtonModifier, (int) Modifiers::leftButtonModifier })
+    {
+        SCOPED_TRACE (button);
+        MouseFixture f;
+        useBand (f.processor, 1, FilterType::bell, 1000.0f);
+        const auto handle = f.display.handlePosition (1);
+        f.recorder.events.clear();
+
+        f.mouse.press (handle, 0, button);
+        f.display.mouseDrag (f.mouse.event (handle + juce::Point<float> (100.0f, -50.0f), Modifiers (button)));
+        f.mouse.release (handle + juce::Point<float> (100.0f, -50.0f));
+
+        EXPECT_EQ (f.display.selectedBand, 1);
+        EXPECT_EQ (gestureFaults (f.recorder.events), "");
+        const bool left = button == Modifiers::leftButtonModifier;
+        EXPECT_EQ (f.recorder.events.empty(), ! left);
+        EXPECT_EQ (std::abs (f.value (1, "freq") - 1000.0f) > 100.0f, left);
+        EXPECT_EQ (f.display.dragBand, -1);
+    }
+}
+
 TEST (EqDisplayMouse, HoverAndTooltipFollowTheMouse)
 {
     MouseFixture f;
