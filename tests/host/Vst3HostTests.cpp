@@ -337,8 +337,8 @@ TEST_F (Vst3Host, ShowsDefaultsAndValuesAsText)
         {bandIndex (1, release), -1.0f, "120 ms"},
         {bandIndex (1, place), 0.0f, "Stereo"},
         // A host only holds the normalised 0.5, which maps back to 999.99988 Hz in single
-        // precision; the Hz branch rounds that to 1000.
-        {bandIndex (4, freq), oneKilohertz, "1000 Hz"},
+        // precision; shown rounded, that is 1.00 kHz.
+        {bandIndex (4, freq), oneKilohertz, "1.00 kHz"},
         {bandIndex (5, freq), -1.0f, "2.50 kHz"},
         {bandIndex (7, freq), -1.0f, "12.0 kHz"},
         {bandIndex (8, place), 0.0f, "Stereo"},
@@ -384,6 +384,22 @@ TEST_F (Vst3Host, ShowsDefaultsAndValuesAsText)
     {
         SCOPED_TRACE ("index " + std::to_string (c.index) + " at " + std::to_string (c.normalised));
         EXPECT_EQ (parameter (c.index).getText (c.normalised, 100), juce::String::fromUTF8 (c.text));
+    }
+
+    // Text typed into the host's own entry field, read by the plug-in as its editor reads it;
+    // text without a value gives the current value back.
+    const TextCase typed[]{
+        {bandIndex (2, freq), oneKilohertz, "1,0 kHz"},
+        {bandIndex (4, gain), gainDb (-3.5f), "-3,5 dB"},
+        {bandIndex (4, type), filterType (highCutType), "High Cut"},
+        {bandIndex (4, freq), parameter (bandIndex (4, freq)).getValue(), "Hallo"},
+        {bandIndex (4, used), 1.0f, "On"},
+    };
+
+    for (const auto& c : typed)
+    {
+        SCOPED_TRACE ("index " + std::to_string (c.index) + " from " + c.text);
+        EXPECT_NEAR (parameter (c.index).getValueForText (juce::String::fromUTF8 (c.text)), c.normalised, 1.0e-5f);
     }
 }
 
