@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Edits the equaliser with the mouse in the standalone program, as a person would, under a
 # virtual display with a scratch home folder: double-clicks into the curve to add a band,
-# drags its handle, switches it off through its right-click menu and clicks band button 2.
-# Then closes the program through its window and checks in the state it saved that exactly
-# those parameters changed, and that the window looks different afterwards.
+# drags its handle, switches it off through its right-click menu, clicks band button 2, types
+# "3.00 kHz" into band 2's Frequenz box and triple-clicks band 1's handle. Then closes the
+# program through its window and checks in the state it saved that exactly those parameters
+# changed, and that the window looks different afterwards.
 #
 #   MouseEditing.sh <standalone program> <state tool>
 #
@@ -104,6 +105,16 @@ wait_until 10 window_gone "$menu" || fail "the band menu did not close"
 # Band button 2, at (30 + 33, 546) in the editor, 33 x 28: adds band 2 as it stands.
 xdotool mousemove "$((editorX + 79))" "$((editorY + 560))" click 1
 
+# Band 2's frequency typed as the Frequenz box shows values: the box runs along the bottom
+# of the first knob, (336, 564) in the editor and 76 x 118.
+xdotool mousemove "$((editorX + 374))" "$((editorY + 672))" click 1
+xdotool key ctrl+a type "3.00 kHz"
+xdotool key Return
+
+# A triple click on band 1's handle: the first two clicks remove the band, the third does
+# nothing more, and the band keeps its settings for when it comes back.
+xdotool mousemove "$x" "$y" click --repeat 3 --delay 80 1
+
 xdotool mousemove 5 5
 rm -f "$scratch/previous.png"
 wait_until 20 screen_settled || fail "the window never stopped changing"
@@ -130,13 +141,15 @@ changed="$( (diff "$scratch/defaults.txt" "$scratch/saved.txt" || true) | sed -n
 echo "changed: $(echo $changed)"
 
 value() { echo "$changed" | sed -n "s/^$1=//p"; }
-expected="b1_freq b1_gain b1_on b1_q b1_used b2_used"
+# Band 1 is removed again (b1_used back at its default) with the rest of its settings kept.
+expected="b1_freq b1_gain b1_on b1_q b2_freq b2_used"
 [ "$(echo "$changed" | cut -d= -f1 | xargs)" = "$expected" ] || fail "changed: $(echo $changed); expected: $expected"
 in_range() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit ! (v >= lo && v <= hi) }'; }
 in_range "$(value b1_freq)" 2100 2260 || fail "b1_freq $(value b1_freq), expected about 2180"
 in_range "$(value b1_gain)" 9.2 9.8 || fail "b1_gain $(value b1_gain), expected about 9.5"
 [ "$(value b1_q)" = "1" ] || fail "b1_q $(value b1_q), expected 1"
 [ "$(value b1_on)" = "0" ] || fail "b1_on $(value b1_on), expected 0"
-[ "$(value b1_used)" = "1" ] && [ "$(value b2_used)" = "1" ] || fail "bands 1 and 2 not both in use"
+[ "$(value b2_used)" = "1" ] || fail "band 2 not in use"
+in_range "$(value b2_freq)" 2999.5 3000.5 || fail "b2_freq $(value b2_freq), expected 3000"
 
-echo "band 1 added, dragged and switched off, band 2 added; screenshots in $pictures"
+echo "band 1 added, dragged, switched off and removed with its settings kept; band 2 added at 3.00 kHz; screenshots in $pictures"
