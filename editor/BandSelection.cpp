@@ -126,7 +126,7 @@ void WellenbildmeisterEditor::timerCallback()
         content.accentColour = palette::darkBlue;
         content.hintText = {};
     }
-    content.repaint();
+    content.repaintSelection();
 }
 
 void WellenbildmeisterEditor::setControlEnabled (juce::Component& component, bool enabled)

@@ -153,11 +153,29 @@ void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
     g.fillRect (dynamicsHeadingX - 12, filterArea.getY() + 14, 1, filterArea.getHeight() - 28);
 }
 
+juce::Rectangle<float> WellenbildmeisterEditor::Content::accentStripArea() const
+{
+    return { (float) bandArea.getX() + 14.0f, (float) bandArea.getY() + 1.0f, (float) bandArea.getWidth() - 28.0f, 2.5f };
+}
+
+juce::Rectangle<int> WellenbildmeisterEditor::Content::hintArea() const
+{
+    const int strip = juce::jmin (filterArea.getHeight(), 30);
+    return { filterArea.getX() + 14, filterArea.getBottom() - strip + 4, juce::jmax (filterArea.getWidth() - 28, 0),
+             juce::jmax (strip - 8, 0) };
+}
+
+void WellenbildmeisterEditor::Content::repaintSelection()
+{
+    // The pixels of the anti-aliased edges too, at any scale.
+    repaint (accentStripArea().getSmallestIntegerContainer().expanded (1));
+    repaint (hintArea().expanded (1));
+}
+
 void WellenbildmeisterEditor::Content::paintSelection (juce::Graphics& g) const
 {
     g.setColour (accentColour);
-    g.fillRoundedRectangle ((float) bandArea.getX() + 14.0f, (float) bandArea.getY() + 1.0f,
-                            (float) bandArea.getWidth() - 28.0f, 2.5f, 1.25f);
+    g.fillRoundedRectangle (accentStripArea(), 1.25f);
 
     if (hintText.isNotEmpty())
     {
@@ -169,9 +187,6 @@ void WellenbildmeisterEditor::Content::paintSelection (juce::Graphics& g) const
         g.setColour (palette::greyBlue);
         g.setFont (makeFont (12.0f, juce::Font::italic));
     }
-    const int strip = juce::jmin (filterArea.getHeight(), 30);
-    const juce::Rectangle<int> hintArea (filterArea.getX() + 14, filterArea.getBottom() - strip + 4,
-                                         juce::jmax (filterArea.getWidth() - 28, 0), juce::jmax (strip - 8, 0));
-    g.drawText (hintText.isNotEmpty() ? hintText : juce::String::fromUTF8 (noBandHint), hintArea,
+    g.drawText (hintText.isNotEmpty() ? hintText : juce::String::fromUTF8 (noBandHint), hintArea(),
                 juce::Justification::centred, true);
 }

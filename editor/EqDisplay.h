@@ -162,5 +162,22 @@ private:
     std::vector<SpectrumColumn> spectrumColumns;
     double spectrumColumnsSampleRate = 0.0;
 
+    // What the picture showed as of the last repaint that a tick asked for. A tick compares
+    // the display's state with it, repaints only the area where the two differ (nothing
+    // while nothing moves) and takes the new state in.
+    struct ShownState
+    {
+        juce::Rectangle<int> bounds;
+        int scale = -1;
+        double sampleRate = 0.0;
+        std::array<BandSnapshot, numBands> snapshots;
+        std::array<bool, numBands> used {};
+        std::array<float, numBands> dynamicGainDb {};
+        std::vector<float> preTops, postTops; // each spectrum column's top as drawn; empty while hidden
+    };
+    juce::Rectangle<int> takeChangedArea();
+    float spectrumTop (float levelDb) const;
+    ShownState shown;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EqDisplay)
 };

@@ -1,5 +1,6 @@
 #include "EqDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -35,7 +36,9 @@ void EqDisplay::timerCallback()
         postSpectrum.clear();
 
     // Also what makes the curves and handles follow host automation.
-    repaint();
+    const auto changed = takeChangedArea();
+    if (! changed.isEmpty())
+        repaint (changed);
 }
 
 void EqDisplay::updateSpectrumColumns (double sampleRate)
@@ -95,6 +98,21 @@ void EqDisplay::updateSpectrum (const std::vector<float>& history, std::vector<f
 
     updateSpectrumColumns (displaySampleRate());
 
+    // Silence gives every column its floor, and a spectrum that has sunk to it stays there:
+    // the transform would change nothing.
+    const auto isZero = [] (float sample) { return sample == 0.0f; };
+    if (std::all_of (history.begin(), history.begin() + fftSize, isZero))
+    {
+        bool settled = true;
+        for (size_t i = 0; i < numColumns && settled; ++i)
+        {
+            const auto& column = spectrumColumns[i];
+            settled = spectrum[i] == (column.aboveNyquist ? silenceDb : column.octavesFrom1k * tiltDbPerOctave + silenceDb);
+        }
+        if (settled)
+            return;
+    }
+
     // The transform reads only the first half of its buffer; the second half is room for its
     // output, which it fills completely.
     for (size_t i = 0; i < (size_t) fftSize; ++i)
@@ -105,10 +123,10 @@ void EqDisplay::updateSpectrum (const std::vector<float>& history, std::vector<f
     for (size_t i = 0; i < numColumns; ++i)
     {
         const auto& column = spectrumColumns[i];
-        auto& shown = spectrum[i];
+        auto& displayed = spectrum[i];
         if (column.aboveNyquist)
         {
-            shown = silenceDb;
+            displayed = silenceDb;
             continue;
         }
 
@@ -129,6 +147,7 @@ void EqDisplay::updateSpectrum (const std::vector<float>& history, std::vector<f
         const float target = column.octavesFrom1k * tiltDbPerOctave + level;
 
         // Quick rise, slow fall.
-        shown = target > shown ? shown + (target - shown) * riseFraction : juce::jmax (shown - fallDbPerTick, target);
+        displayed = target > displayed ? displayed + (target - displayed) * riseFraction
+                                       : juce::jmax (displayed - fallDbPerTick, target);
     }
 }

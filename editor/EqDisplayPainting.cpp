@@ -250,7 +250,7 @@ void EqDisplay::paint (juce::Graphics& g)
         path.preallocateSpace (3 * (int) spectrum.size() + 10);
         path.startNewSubPath (plot.getX(), plot.getBottom());
         for (size_t i = 0; i < spectrum.size(); ++i)
-            path.lineTo (plot.getX() + (float) i, juce::jlimit (plot.getY(), plot.getBottom(), spectrumDbToY (spectrum[i])));
+            path.lineTo (plot.getX() + (float) i, spectrumTop (spectrum[i]));
         path.lineTo (plot.getRight(), plot.getBottom());
         path.closeSubPath();
 

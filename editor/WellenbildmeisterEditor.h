@@ -43,6 +43,8 @@ public:
         void paintFrame (juce::Graphics& g) const;
         // The parts that follow the bound band: the accent strip and the hint line.
         void paintSelection (juce::Graphics& g) const;
+        // Repaints only what paintSelection draws, after the editor changed accent or hint.
+        void repaintSelection();
 
         std::unique_ptr<juce::Drawable> badge; // empty when the embedded SVG gives no drawable
         juce::Rectangle<int> bandArea;         // written by the editor's resized
@@ -53,6 +55,9 @@ public:
         juce::Colour accentColour; // the bound band's colour, written by the editor's timer
 
     private:
+        juce::Rectangle<float> accentStripArea() const;
+        juce::Rectangle<int> hintArea() const;
+
         // What the frame's picture depends on besides the scale.
         struct FrameLayout
         {

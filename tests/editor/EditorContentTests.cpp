@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +182,27 @@ TEST (EditorContent, PaintsTheSameFrameFromItsKeptPicture)
         EXPECT_GT (compared, width * height / 3) << scale;
         EXPECT_EQ (different, 0) << scale;
     }
+}
+
+TEST (EditorContent, TheEditorsTimerRepaintsOnlyTheAccentStripAndTheHint)
+{
+    Repaints repaints;
+    EditorFixture f;
+    useBand (f.processor, 1, FilterType::bell, 150.0f, 3.0f);
+    useBand (f.processor, 4, FilterType::lowCut, 80.0f);
+    auto& e = f.openEditor();
+    RepaintRecorder::watch (e.content, repaints);
+
+    for (int tick = 0; tick < 10; ++tick)
+        e.timerCallback();
+    EXPECT_EQ (repaints.count, 0);
+
+    // The bound band switched off: the hint says so; nothing else of the content changes.
+    setPlain (f.processor, bandParamId (1, "on"), 0.0f);
+    e.timerCallback();
+    EXPECT_GT (repaints.count, 0);
+    EXPECT_TRUE (repaints.area.intersects (juce::Rectangle<int> (150, 515, 1, 2)));
+    EXPECT_TRUE (repaints.area.intersects (hintStrip));
+    EXPECT_FALSE (repaints.area.intersects (WellenbildmeisterEditor::displayBounds));
+    EXPECT_FALSE (repaints.area.intersects (juce::Rectangle<int> (0, 0, 1100, 110))); // the header
 }

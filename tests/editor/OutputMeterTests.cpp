@@ -1,4 +1,5 @@
 #include "OutputMeter.h"
+#include "RepaintRecorder.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -21,23 +22,6 @@ struct MeterFixture
     OutputMeter meter { &outputPeak };
 };
 
-// Counts the repaints a component asks for: the framework hands each one to the component's
-// cached image first, with or without a window.
-struct RepaintCounter : juce::CachedComponentImage
-{
-    explicit RepaintCounter (int& counter) : count (counter) {}
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        ++count;
-        return false;
-    }
-    bool invalidate (const juce::Rectangle<int>&) override { return invalidateAll(); }
-    void releaseResources() override {}
-
-    int& count;
-};
 } // namespace
 
 TEST (OutputMeter, RisesAtOnceReleasesHoldsThePeakAndLetsItFall)
@@ -146,19 +130,18 @@ TEST (OutputMeter, RepaintsOnlyWhenTheBarOrThePeakLineMoves)
     };
 
     MeterFixture f;
-    f.meter.setVisible (true);
-    int repaints = 0;
-    f.meter.setCachedComponentImage (new RepaintCounter (repaints));
+    editor_testing::Repaints repaints;
+    editor_testing::RepaintRecorder::watch (f.meter, repaints);
     f.tick (0.0f);
 
     for (const auto& s : steps)
     {
-        repaints = 0;
+        repaints.clear();
         for (int i = 0; i < s.ticks; ++i)
             f.tick (s.peak);
         if (s.repaints >= 0)
         {
-            EXPECT_EQ (repaints, s.repaints) << s.step;
+            EXPECT_EQ (repaints.count, s.repaints) << s.step;
         }
     }
 }
