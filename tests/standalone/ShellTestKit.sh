@@ -69,7 +69,8 @@ start_display()
 # eight servers per machine in a registry, and frees the entry of a server that died
 # without unregistering (killed by a test's timeout, say) only when a new server takes the
 # same name: so the servers are named from a fixed set of eight, and one that is in use
-# by another run is skipped. While all are taken, it tries again.
+# by another run is skipped. While all are taken, it tries again. kit_jack_period sets the
+# period in frames (default 256).
 start_jack()
 {
     export JACK_NO_AUDIO_RESERVATION=1
@@ -89,7 +90,7 @@ start_jack()
                 continue
             fi
             # A generous client timeout: on a loaded machine a late client is no fault of ours.
-            jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 \
+            jackd --no-realtime -t 5000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${kit_jack_period:-256}" \
                 > "$kit_scratch/jackd.log" 2>&1 &
             jackPid=$!
             local startDeadline=$((SECONDS + 20))
