@@ -74,7 +74,7 @@ TEST (EqDisplayChanges, RepaintsNothingWhileNothingChanges)
         ChangesFixture f (s.bandsInUse);
         setPlain (f.processor, "analyzer", (float) s.mode);
         EXPECT_FALSE (f.tick (1).isEmpty()) << s.scene; // the first tick shows what is there
-        f.tick (150, 0.25f);                           // then a tone that fades away
+        f.tick (150, 0.25f);                            // then a tone that fades away
         f.tick (150);
         EXPECT_EQ (f.tick (30), juce::Rectangle<int>()) << s.scene;
         EXPECT_EQ (f.repaints.count, 0) << s.scene;

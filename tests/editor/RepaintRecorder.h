@@ -22,7 +22,8 @@ struct Repaints
 struct RepaintRecorder : juce::CachedComponentImage
 {
     RepaintRecorder (juce::Component& componentToWatch, Repaints& repaintsToFill)
-        : component (componentToWatch), repaints (repaintsToFill)
+        : component (componentToWatch)
+        , repaints (repaintsToFill)
     {
     }
 
