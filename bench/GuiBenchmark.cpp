@@ -34,8 +34,8 @@ constexpr int defaultRuns = 300;
 
 // Goals in milliseconds: the display's work per tick at the design size and in the largest
 // window, and the whole editor painted at its design size.
-constexpr double displayGoal = 3.0;
-constexpr double largeDisplayGoal = 8.0;
+constexpr double displayGoal = 2.5;
+constexpr double largeDisplayGoal = 7.0;
 constexpr double editorPaintGoal = 4.0;
 
 double threadMilliseconds()
@@ -121,7 +121,7 @@ void printRow (const char* what, Figures figures, double goal = 0.0)
 {
     std::printf ("%-52s %9.3f %9.3f", what, figures.median, figures.worst);
     if (goal > 0.0)
-        std::printf ("   < %.0f ms  %s", goal, figures.median < goal ? "met" : "NOT MET");
+        std::printf ("   < %.1f ms  %s", goal, figures.median < goal ? "met" : "NOT MET");
     std::printf ("\n");
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Band colours, shared by the band buttons, the curves, the handles and the info box.
@@ -112,6 +113,10 @@ public:
     const ResponseCurves& computeResponseCurves();
     float curvePointX (int point, int numPoints) const;
 
+    // The whole picture drawn layer by layer, as paint draws it where it cannot keep
+    // pictures of its layers (and as tests draw it, to compare).
+    void paintWithoutKeptLayers (juce::Graphics& g);
+
     // The display's state. The editor reads selectedBand; only the display writes these.
     std::function<void (int)> onBandSelected;
     WellenbildmeisterProcessor& processor;
@@ -176,6 +181,41 @@ private:
         std::vector<float> preTops, postTops; // each spectrum column's top as drawn; empty while hidden
     };
     juce::Rectangle<int> takeChangedArea();
+
+    // The picture's layers, bottom to top. The panel with the grids and their labels is kept
+    // as a picture while it stays the same.
+    void paintPanel (juce::Graphics& g, float scaleDb) const;
+    void clipToPanel (juce::Graphics& g) const;
+    void paintSpectra (juce::Graphics& g) const;
+    void paintBandAreas (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;
+    void paintStaticTotal (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;
+    void paintTotalAndHandles (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;
+    juce::Path makeCurvePath (const std::vector<float>& values, int numPoints, float scaleDb) const;
+    float curveY (float gainDb, float scaleDb) const;
+
+    // Where the display's pixels fall on the device: its physical pixel scale and the
+    // fraction of a device pixel by which its origin lies off the device's pixel grid.
+    struct DevicePlacement
+    {
+        float scale = 0.0f;
+        juce::Point<float> phase;
+        bool operator== (const DevicePlacement& other) const { return scale == other.scale && phase == other.phase; }
+    };
+    std::optional<DevicePlacement> findDevicePlacement (juce::Graphics& g) const;
+
+    // Some layers drawn into an image on the device's pixel grid, with what they show.
+    struct KeptLayer
+    {
+        juce::Image image;
+        DevicePlacement placement;
+        std::vector<float> content;
+        void draw (juce::Graphics& g) const;
+    };
+    void keepLayer (KeptLayer& layer, const DevicePlacement& placement, const std::vector<float>& content,
+                    const std::function<void (juce::Graphics&)>& paintLayers) const;
+
+    KeptLayer panelLayer;
+    std::vector<float> panelContent;
     float spectrumTop (float levelDb) const;
     ShownState shown;
 

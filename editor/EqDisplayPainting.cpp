@@ -223,25 +223,48 @@ juce::String EqDisplay::bandLabelText (int band) const
     return text;
 }
 
-void EqDisplay::paint (juce::Graphics& g)
+juce::Path EqDisplay::makeCurvePath (const std::vector<float>& values, int numPoints, float scaleDb) const
+{
+    juce::Path path;
+    path.preallocateSpace (3 * numPoints);
+    path.startNewSubPath (curvePointX (0, numPoints), curveY (values[0], scaleDb));
+    for (int k = 1; k < numPoints; ++k)
+        path.lineTo (curvePointX (k, numPoints), curveY (values[(size_t) k], scaleDb));
+    return path;
+}
+
+float EqDisplay::curveY (float gainDb, float scaleDb) const
+{
+    const auto plot = getPlotArea();
+    return juce::jlimit (plot.getY() - curveOvershoot, plot.getBottom() + curveOvershoot, gainToY (gainDb, scaleDb));
+}
+
+void EqDisplay::paintPanel (juce::Graphics& g, float scaleDb) const
 {
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
     const auto plot = getPlotArea();
-    const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
 
     g.setGradientFill (juce::ColourGradient (palette::displayTop, 0.0f, 0.0f, palette::displayBottom, 0.0f, height, false));
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, panelCornerSize);
 
     const juce::Graphics::ScopedSaveState insidePanel (g);
-    juce::Path panelShape;
-    panelShape.addRoundedRectangle (0.0f, 0.0f, width, height, panelCornerSize);
-    g.reduceClipRegion (panelShape);
-
+    clipToPanel (g);
     g.setFont (makeFont (10.5f, juce::Font::plain));
     drawFrequencyGrid (g, *this, plot);
     drawDecibelGrid (g, *this, plot, scaleDb);
+}
 
+void EqDisplay::clipToPanel (juce::Graphics& g) const
+{
+    juce::Path panelShape;
+    panelShape.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), panelCornerSize);
+    g.reduceClipRegion (panelShape);
+}
+
+void EqDisplay::paintSpectra (juce::Graphics& g) const
+{
+    const auto plot = getPlotArea();
     const auto drawSpectrum = [&] (const std::vector<float>& spectrum, juce::Colour fill, juce::Colour outline) {
         if (spectrum.empty())
             return;
@@ -263,13 +286,13 @@ void EqDisplay::paint (juce::Graphics& g)
 
     drawSpectrum (preSpectrum, palette::greyBlue.withAlpha ((juce::uint8) 0x30), palette::greyBlue.withAlpha ((juce::uint8) 0x40));
     drawSpectrum (postSpectrum, palette::accentBlue.withAlpha (0.32f), palette::lightBlue.withAlpha (0.55f));
+}
 
-    const auto& curves = computeResponseCurves();
+void EqDisplay::paintBandAreas (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const
+{
+    const auto plot = getPlotArea();
     const auto numPoints = curves.numPoints;
     const float zeroY = gainToY (0.0f, scaleDb);
-    const auto curveY = [&] (float gainDb) {
-        return juce::jlimit (plot.getY() - curveOvershoot, plot.getBottom() + curveOvershoot, gainToY (gainDb, scaleDb));
-    };
 
     // Each band's area between its curve and the 0 dB line.
     for (size_t band = 0; band < (size_t) numBands; ++band)
@@ -281,7 +304,7 @@ void EqDisplay::paint (juce::Graphics& g)
         path.preallocateSpace (3 * numPoints + 10);
         path.startNewSubPath (plot.getX(), zeroY);
         for (int k = 0; k < numPoints; ++k)
-            path.lineTo (curvePointX (k, numPoints), curveY (curves.bandDb[band][(size_t) k]));
+            path.lineTo (curvePointX (k, numPoints), curveY (curves.bandDb[band][(size_t) k], scaleDb));
         path.lineTo (plot.getRight(), zeroY);
         path.closeSubPath();
 
@@ -292,28 +315,29 @@ void EqDisplay::paint (juce::Graphics& g)
         g.setColour (colour.withAlpha (selected ? 0.9f : 0.35f));
         g.strokePath (path, juce::PathStrokeType (selected ? 1.5f : 1.0f));
     }
+}
 
-    const auto makeCurvePath = [&] (const std::vector<float>& values) {
-        juce::Path path;
-        path.preallocateSpace (3 * numPoints);
-        path.startNewSubPath (curvePointX (0, numPoints), curveY (values[0]));
-        for (int k = 1; k < numPoints; ++k)
-            path.lineTo (curvePointX (k, numPoints), curveY (values[(size_t) k]));
-        return path;
-    };
-
+void EqDisplay::paintStaticTotal (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const
+{
     // While dynamics act, the static sum shows where the curve returns to.
-    if (curves.dynamicsActing)
-    {
-        const float dashLengths[] { 4.0f, 4.0f };
-        juce::Path dashes;
-        juce::PathStrokeType (1.2f).createDashedStroke (dashes, makeCurvePath (curves.staticTotal), dashLengths, 2,
-                                                        juce::AffineTransform(), 1.0f);
-        g.setColour (palette::white.withAlpha (0.35f));
-        g.fillPath (dashes);
-    }
+    if (! curves.dynamicsActing)
+        return;
 
-    const auto totalPath = makeCurvePath (curves.total);
+    const float dashLengths[] { 4.0f, 4.0f };
+    juce::Path dashes;
+    juce::PathStrokeType (1.2f).createDashedStroke (dashes, makeCurvePath (curves.staticTotal, curves.numPoints, scaleDb),
+                                                    dashLengths, 2, juce::AffineTransform(), 1.0f);
+    g.setColour (palette::white.withAlpha (0.35f));
+    g.fillPath (dashes);
+}
+
+void EqDisplay::paintTotalAndHandles (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto plot = getPlotArea();
+
+    const auto totalPath = makeCurvePath (curves.total, curves.numPoints, scaleDb);
     const juce::PathStrokeType totalGlow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     const juce::PathStrokeType totalStroke (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (palette::yellow.withAlpha (0.25f));
@@ -401,4 +425,18 @@ void EqDisplay::paint (juce::Graphics& g)
 
     g.setColour (palette::darkBlue);
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, width - 1.0f), std::max (0.0f, height - 1.0f), panelCornerSize, 1.0f);
+}
+
+void EqDisplay::paintWithoutKeptLayers (juce::Graphics& g)
+{
+    const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
+    const auto& curves = computeResponseCurves();
+
+    paintPanel (g, scaleDb);
+    const juce::Graphics::ScopedSaveState insidePanel (g);
+    clipToPanel (g);
+    paintSpectra (g);
+    paintBandAreas (g, curves, scaleDb);
+    paintStaticTotal (g, curves, scaleDb);
+    paintTotalAndHandles (g, curves, scaleDb);
 }

@@ -1,0 +1,87 @@
+#include "EqDisplay.h"
+
+#include <cmath>
+
+namespace
+{
+// Beyond this pixel scale the kept pictures would cost more memory than they save time.
+constexpr float largestKeptScale = 4.0f;
+} // namespace
+
+std::optional<EqDisplay::DevicePlacement> EqDisplay::findDevicePlacement (juce::Graphics& g) const
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (scale > 0.0f && scale <= largestKeptScale))
+        return {};
+
+    // The component at the top of the hierarchy (a window, or whatever is rendered into an
+    // image) stands on whole device pixels; the display's origin lies where its position
+    // inside that component falls at the device's scale.
+    const auto* top = getTopLevelComponent();
+    const auto origin = top->getLocalPoint (this, juce::Point<float>());
+    const float scaleInTop = top->getLocalPoint (this, juce::Point<float> (1.0f, 0.0f)).getDistanceFrom (origin);
+    if (! (scaleInTop > 0.0f))
+        return {};
+
+    const auto onDevice = origin * (scale / scaleInTop);
+    return DevicePlacement { scale, { onDevice.x - std::floor (onDevice.x), onDevice.y - std::floor (onDevice.y) } };
+}
+
+void EqDisplay::keepLayer (KeptLayer& layer, const DevicePlacement& placement, const std::vector<float>& content,
+                           const std::function<void (juce::Graphics&)>& paintLayers) const
+{
+    if (layer.image.isValid() && layer.placement == placement && layer.content == content)
+        return;
+
+    const int width = (int) std::ceil ((float) getWidth() * placement.scale + placement.phase.x);
+    const int height = (int) std::ceil ((float) getHeight() * placement.scale + placement.phase.y);
+    if (layer.image.getWidth() != width || layer.image.getHeight() != height)
+        layer.image = juce::Image (juce::Image::ARGB, juce::jmax (1, width), juce::jmax (1, height), true);
+    else
+        layer.image.clear (layer.image.getBounds());
+
+    {
+        juce::Graphics layerGraphics (layer.image);
+        layerGraphics.addTransform (juce::AffineTransform::scale (placement.scale).translated (placement.phase));
+        paintLayers (layerGraphics);
+    }
+    layer.placement = placement;
+    layer.content = content;
+}
+
+void EqDisplay::KeptLayer::draw (juce::Graphics& g) const
+{
+    // The picture lies on the device's pixel grid: it is copied, not resampled, also where
+    // the arithmetic leaves its position a hair off a whole pixel.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (1.0f); // images are drawn at the opacity of the last colour set
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image, juce::AffineTransform::translation (-placement.phase).scaled (1.0f / placement.scale));
+}
+
+void EqDisplay::paint (juce::Graphics& g)
+{
+    const auto placement = findDevicePlacement (g);
+    if (! placement)
+    {
+        paintWithoutKeptLayers (g);
+        return;
+    }
+
+    // The panel with its grids and their labels changes only with the size, the scale and
+    // the pixel grid. What lies above it is drawn directly: kept as pictures of their own,
+    // the many translucent layers of bands and curves would be blended in another order and
+    // come out some levels off.
+    const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
+    panelContent.assign ({ (float) getWidth(), (float) getHeight(), scaleDb });
+    keepLayer (panelLayer, *placement, panelContent, [&] (juce::Graphics& layer) { paintPanel (layer, scaleDb); });
+    panelLayer.draw (g);
+
+    const auto& curves = computeResponseCurves();
+    const juce::Graphics::ScopedSaveState insidePanel (g);
+    clipToPanel (g);
+    paintSpectra (g);
+    paintBandAreas (g, curves, scaleDb);
+    paintStaticTotal (g, curves, scaleDb);
+    paintTotalAndHandles (g, curves, scaleDb);
+}
