@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: every test of the release
-# build, then the engine tests under AddressSanitizer and UndefinedBehaviorSanitizer with a
-# bounded fuzzing run of state loading (scripts/sanitize.sh), then, unless WBM_WINDOWS=0, the
-# Windows deliverables cross-built by ./build-windows.sh and tested under Wine. Ends with a
-# summary of all.
+# build, then the engine tests under AddressSanitizer and UndefinedBehaviorSanitizer with
+# bounded runs of the state and host session fuzzers (scripts/sanitize.sh), then, unless
+# WBM_WINDOWS=0, the Windows deliverables cross-built by ./build-windows.sh and tested under
+# Wine. Ends with a summary of all.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -46,7 +46,7 @@ windows_tests() {
 }
 
 step "release build and tests (build/)" release_tests
-step "sanitizer build, engine tests and state fuzzing (build-sanitize/)" \
+step "sanitizer build, engine tests and fuzzing (build-sanitize/)" \
     "$root/scripts/sanitize.sh" -DWBM_WARNINGS_AS_ERRORS=$werror
 if [ -n "$windows_build" ]; then
     step "Windows build (build-windows/) and its tests under Wine" windows_tests

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the engine tests and the state fuzzer with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-sanitize/, runs the tests, then fuzzes state loading
-# for WBM_FUZZ_SECONDS (default 75) from the seed and regression cases. Findings of the
-# fuzzer land in build-sanitize/fuzz-findings/. Extra arguments go to the CMake configure step.
+# Builds the engine tests and the two fuzzers with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-sanitize/, runs the tests, then runs each fuzzer for
+# WBM_FUZZ_SECONDS (default 60) from its seed and regression cases: the state fuzzer loads
+# state bytes, the host session fuzzer plays host calls. Findings land in
+# build-sanitize/fuzz-findings/. Extra arguments go to the CMake configure step.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-sanitize"
-fuzzSeconds="${WBM_FUZZ_SECONDS:-75}"
+fuzzSeconds="${WBM_FUZZ_SECONDS:-60}"
 
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_NOHASHDIR=1
@@ -28,22 +29,36 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
     -DWBM_SANITIZE=ON "$@"
-cmake --build "$build" --parallel "$(nproc)" --target WellenbildmeisterTests WellenbildmeisterStateFuzzer
+cmake --build "$build" --parallel "$(nproc)" \
+    --target WellenbildmeisterTests WellenbildmeisterStateFuzzer WellenbildmeisterHostSessionFuzzer
 
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)")
 
-corpus="$(mktemp -d)"
-trap 'rm -rf "$corpus"' EXIT
-cp "$root"/tests/fuzz/corpus/* "$root"/tests/fuzz/regressions/* "$corpus"/
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
-log="$build/fuzz.log"
-echo "Fuzzing state loading for $fuzzSeconds s (log: $log)"
-if ! ASAN_OPTIONS="$fuzzAsanOptions" "$build/tests/WellenbildmeisterStateFuzzer" -max_total_time="$fuzzSeconds" \
-    -max_len=8192 -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" > "$log" 2>&1; then
-    tail -n 60 "$log"
-    echo "The state fuzzer found a fault; the input is in $findings"
-    exit 1
-fi
-grep "^stat::\|^Done" "$log"
-echo "State fuzzing: no findings"
+workFolders=()
+trap 'rm -rf "${workFolders[@]}"' EXIT
+
+# fuzz NAME PROGRAM MAX_LEN SEEDS...: one fuzzer's run from a copy of its seed folders.
+fuzz() {
+    local name="$1" program="$2" maxLen="$3"
+    shift 3
+    local corpus log="$build/fuzz-$name.log"
+    corpus="$(mktemp -d)"
+    workFolders+=("$corpus")
+    for seeds in "$@"; do
+        [ -d "$seeds" ] && find "$seeds" -type f -exec cp {} "$corpus"/ \;
+    done
+    echo "Fuzzing $name for $fuzzSeconds s (log: $log)"
+    if ! ASAN_OPTIONS="$fuzzAsanOptions" "$program" -max_total_time="$fuzzSeconds" \
+        -max_len="$maxLen" -timeout=30 -print_final_stats=1 -artifact_prefix="$findings/$name-" "$corpus" > "$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "The $name fuzzer found a fault; the input is in $findings"
+        exit 1
+    fi
+    grep "^stat::\|^Done" "$log"
+    echo "Fuzzing $name: no findings"
+}
+
+fuzz state "$build/tests/WellenbildmeisterStateFuzzer" 8192 "$root"/tests/fuzz/corpus "$root"/tests/fuzz/regressions
+fuzz host-session "$build/tests/WellenbildmeisterHostSessionFuzzer" 2048 "$root"/tests/fuzz/host-corpus "$root"/tests/fuzz/host-regressions
