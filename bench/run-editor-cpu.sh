@@ -10,6 +10,9 @@
 #
 #   bench/run-editor-cpu.sh            (RUNS=3, MEASURE_SECONDS=8 by default)
 #
+# PROGRAM names another build of the standalone program to measure (an older one, say); the
+# peer's row is then left out.
+#
 # Needs what the standalone tests need (Xvfb, xdotool, ImageMagick, jackd2) and, for the
 # peer's row, Debian's jalv and lsp-plugins-lv2:
 #   apt-get install -y --no-install-recommends jalv lsp-plugins-lv2
@@ -24,7 +27,7 @@ peerUri="http://lsp-plug.in/plugins/lv2/para_equalizer_x16_stereo"
 
 WBM_BUILD_TARGETS="Wellenbildmeister_Standalone WellenbildmeisterStateTool WellenbildmeisterPinkNoise" \
     "$root/scripts/build.sh" > "$kit_scratch/build.log" 2>&1 || fail "the build failed: $(tail -20 "$kit_scratch/build.log")"
-program="$root/build/Wellenbildmeister_artefacts/Release/Standalone/$kit_title"
+program="${PROGRAM:-$root/build/Wellenbildmeister_artefacts/Release/Standalone/$kit_title}"
 stateTool="$root/build/tests/WellenbildmeisterStateTool"
 noise="$root/build/bench/WellenbildmeisterPinkNoise"
 
@@ -131,7 +134,7 @@ rows=("ours, no band in use|1100 x 760|1100 760"
       "ours, 8 bands in use, \"Beide\"|1100 x 760|1100 760 ${eightBands[*]}"
       "ours, no band in use|2200 x 1520|2200 1520"
       "ours, 8 bands in use, \"Beide\"|2200 x 1520|2200 1520 ${eightBands[*]}")
-[ "$withPeer" = 0 ] || rows+=("LSP Para EQ x16 stereo in jalv.gtk3, as it opens|about 930 x 730|peer")
+[ "$withPeer" = 0 ] || [ -n "${PROGRAM:-}" ] || rows+=("LSP Para EQ x16 stereo in jalv.gtk3, as it opens|about 930 x 730|peer")
 
 declare -A figures
 for run in $(seq 1 "$runs"); do
