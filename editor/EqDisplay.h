@@ -185,6 +185,8 @@ private:
     // The picture's layers, bottom to top. The panel with the grids and their labels is kept
     // as a picture while it stays the same.
     void paintPanel (juce::Graphics& g, float scaleDb) const;
+    // Everything above the panel, inside its rounded shape.
+    void paintOverPanel (juce::Graphics& g, float scaleDb);
     void clipToPanel (juce::Graphics& g) const;
     void paintSpectra (juce::Graphics& g) const;
     void paintBandAreas (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;

@@ -76,12 +76,5 @@ void EqDisplay::paint (juce::Graphics& g)
     panelContent.assign ({ (float) getWidth(), (float) getHeight(), scaleDb });
     keepLayer (panelLayer, *placement, panelContent, [&] (juce::Graphics& layer) { paintPanel (layer, scaleDb); });
     panelLayer.draw (g);
-
-    const auto& curves = computeResponseCurves();
-    const juce::Graphics::ScopedSaveState insidePanel (g);
-    clipToPanel (g);
-    paintSpectra (g);
-    paintBandAreas (g, curves, scaleDb);
-    paintStaticTotal (g, curves, scaleDb);
-    paintTotalAndHandles (g, curves, scaleDb);
+    paintOverPanel (g, scaleDb);
 }

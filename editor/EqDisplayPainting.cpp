@@ -430,9 +430,13 @@ void EqDisplay::paintTotalAndHandles (juce::Graphics& g, const ResponseCurves& c
 void EqDisplay::paintWithoutKeptLayers (juce::Graphics& g)
 {
     const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
-    const auto& curves = computeResponseCurves();
-
     paintPanel (g, scaleDb);
+    paintOverPanel (g, scaleDb);
+}
+
+void EqDisplay::paintOverPanel (juce::Graphics& g, float scaleDb)
+{
+    const auto& curves = computeResponseCurves();
     const juce::Graphics::ScopedSaveState insidePanel (g);
     clipToPanel (g);
     paintSpectra (g);
