@@ -211,9 +211,15 @@ private:
         juce::Image image;
         DevicePlacement placement;
         std::vector<float> content;
+        // Where the picture is opaque, the same pixels without alpha, which the renderer
+        // copies instead of blending; empty where the area would not meet whole pixels.
+        juce::Image opaqueCopy;
+        juce::RectangleList<int> opaqueArea;
+        void keepOpaqueCopy (const juce::RectangleList<int>& area);
         void draw (juce::Graphics& g) const;
     };
-    void keepLayer (KeptLayer& layer, const DevicePlacement& placement, const std::vector<float>& content,
+    // True when the picture was drawn anew.
+    bool keepLayer (KeptLayer& layer, const DevicePlacement& placement, const std::vector<float>& content,
                     const std::function<void (juce::Graphics&)>& paintLayers) const;
 
     KeptLayer panelLayer;

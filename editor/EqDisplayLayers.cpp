@@ -6,6 +6,7 @@ namespace
 {
 // Beyond this pixel scale the kept pictures would cost more memory than they save time.
 constexpr float largestKeptScale = 4.0f;
+constexpr int panelCornerInset = 13; // past the panel's rounded corners (12) and their edge
 } // namespace
 
 std::optional<EqDisplay::DevicePlacement> EqDisplay::findDevicePlacement (juce::Graphics& g) const
@@ -27,11 +28,11 @@ std::optional<EqDisplay::DevicePlacement> EqDisplay::findDevicePlacement (juce::
     return DevicePlacement { scale, { onDevice.x - std::floor (onDevice.x), onDevice.y - std::floor (onDevice.y) } };
 }
 
-void EqDisplay::keepLayer (KeptLayer& layer, const DevicePlacement& placement, const std::vector<float>& content,
+bool EqDisplay::keepLayer (KeptLayer& layer, const DevicePlacement& placement, const std::vector<float>& content,
                            const std::function<void (juce::Graphics&)>& paintLayers) const
 {
     if (layer.image.isValid() && layer.placement == placement && layer.content == content)
-        return;
+        return false;
 
     const int width = (int) std::ceil ((float) getWidth() * placement.scale + placement.phase.x);
     const int height = (int) std::ceil ((float) getHeight() * placement.scale + placement.phase.y);
@@ -47,6 +48,16 @@ void EqDisplay::keepLayer (KeptLayer& layer, const DevicePlacement& placement, c
     }
     layer.placement = placement;
     layer.content = content;
+    return true;
+}
+
+void EqDisplay::KeptLayer::keepOpaqueCopy (const juce::RectangleList<int>& area)
+{
+    // Only where the area's edges fall on whole device pixels, so that the clips that split
+    // the picture into its opaque and its other part cut no pixel in two.
+    const bool wholePixels = placement.phase.isOrigin() && placement.scale == std::round (placement.scale);
+    opaqueArea = wholePixels ? area : juce::RectangleList<int>();
+    opaqueCopy = wholePixels ? image.convertedToFormat (juce::Image::RGB) : juce::Image();
 }
 
 void EqDisplay::KeptLayer::draw (juce::Graphics& g) const
@@ -56,7 +67,21 @@ void EqDisplay::KeptLayer::draw (juce::Graphics& g) const
     const juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (1.0f); // images are drawn at the opacity of the last colour set
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::translation (-placement.phase).scaled (1.0f / placement.scale));
+    const auto toDevice = juce::AffineTransform::translation (-placement.phase).scaled (1.0f / placement.scale);
+    if (opaqueCopy.isNull())
+    {
+        g.drawImageTransformed (image, toDevice);
+        return;
+    }
+
+    {
+        const juce::Graphics::ScopedSaveState aroundOpaqueArea (g);
+        for (const auto& rectangle : opaqueArea)
+            g.excludeClipRegion (rectangle);
+        g.drawImageTransformed (image, toDevice);
+    }
+    g.reduceClipRegion (opaqueArea);
+    g.drawImageTransformed (opaqueCopy, toDevice);
 }
 
 void EqDisplay::paint (juce::Graphics& g)
@@ -74,7 +99,13 @@ void EqDisplay::paint (juce::Graphics& g)
     // come out some levels off.
     const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
     panelContent.assign ({ (float) getWidth(), (float) getHeight(), scaleDb });
-    keepLayer (panelLayer, *placement, panelContent, [&] (juce::Graphics& layer) { paintPanel (layer, scaleDb); });
+    if (keepLayer (panelLayer, *placement, panelContent, [&] (juce::Graphics& layer) { paintPanel (layer, scaleDb); }))
+    {
+        // The panel is opaque but at its rounded corners and the pixels along its edges.
+        juce::RectangleList<int> opaque (getLocalBounds().reduced (panelCornerInset, 1));
+        opaque.add (getLocalBounds().reduced (1, panelCornerInset));
+        panelLayer.keepOpaqueCopy (opaque);
+    }
     panelLayer.draw (g);
     paintOverPanel (g, scaleDb);
 }
