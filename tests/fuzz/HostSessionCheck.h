@@ -302,7 +302,8 @@ private:
             const auto where = std::string (lane_widths::nameOf (widths[w])) + " lanes, ";
             if (auto fault = compare (outputs[w], outputs.front(), *processors[w], *processors.front()); ! fault.empty())
                 return where + "not as on " + lane_widths::nameOf (widths.front()) + " lanes: " + fault;
-            if (finiteInput)
+            // An empty block changes nothing, the last block's output peak included.
+            if (finiteInput && numSamples > 0)
                 if (auto fault = notFinite (outputs[w], *processors[w]); ! fault.empty())
                     return where + "finite input of " + std::to_string (numSamples) + " samples: " + fault;
         }
