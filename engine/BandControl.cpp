@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -194,15 +196,26 @@ FilterSettings finishSubBlock (BandState& band) noexcept
 
 void restartIfNotFinite (BandState& band) noexcept
 {
-    // x * 0 is zero for every finite x and NaN for the others: one sum, no branch per value.
-    auto sum = band.envelope * 0.0 + (double) band.dynamicGainDb * 0.0;
+    // x - x is zero for every finite x and NaN for the others, so the differences' bits OR
+    // together to zero (the sign aside) only when every value is finite: independent steps,
+    // not a chain of additions that would each wait for the last.
+    const auto differenceBits = [] (double x) noexcept
+    {
+        const auto difference = x - x;
+        std::uint64_t bits;
+        std::memcpy (&bits, &difference, sizeof (bits));
+        return bits;
+    };
+
+    auto bits = differenceBits (band.envelope) | differenceBits ((double) band.dynamicGainDb);
     for (const auto& slot : band.filterState)
         for (const auto& stage : slot)
-            sum += stage.s1 * 0.0 + stage.s2 * 0.0;
+            bits |= differenceBits (stage.s1) | differenceBits (stage.s2);
     for (const auto& input : band.detectorState)
-        sum += input.s1 * 0.0 + input.s2 * 0.0;
+        bits |= differenceBits (input.s1) | differenceBits (input.s2);
 
-    if (sum == 0.0)
+    constexpr auto signBit = std::uint64_t { 1 } << 63;
+    if ((bits & ~signBit) == 0)
         return;
 
     band.filterState = {};
