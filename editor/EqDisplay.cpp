@@ -67,8 +67,10 @@ float EqDisplay::getScaleDb() const
 
 double EqDisplay::displaySampleRate() const
 {
+    // Before the host prepares the processor it reports 0; any other rate that the processor
+    // cannot run at, it runs as its fallback rate, and the display must draw that one.
     const auto reportedRate = processor.getSampleRate();
-    return reportedRate > 0.0 ? reportedRate : 48000.0;
+    return reportedRate == 0.0 ? 48000.0 : WellenbildmeisterProcessor::usableSampleRate (reportedRate);
 }
 
 double EqDisplay::xToFrequency (float x) const

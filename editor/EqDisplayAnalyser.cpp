@@ -143,7 +143,8 @@ void EqDisplay::updateSpectrum (const std::vector<float>& history, std::vector<f
         }
 
         magnitude *= magnitudeScale;
-        const float level = magnitude > 0.0f ? juce::jmax (20.0f * std::log10 (magnitude), silenceDb) : silenceDb;
+        // A sample that was not finite gives no reading; an infinite level would never fall.
+        const float level = magnitude > 0.0f && std::isfinite (magnitude) ? juce::jmax (20.0f * std::log10 (magnitude), silenceDb) : silenceDb;
         const float target = column.octavesFrom1k * tiltDbPerOctave + level;
 
         // Quick rise, slow fall.

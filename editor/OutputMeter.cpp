@@ -36,7 +36,10 @@ OutputMeter::~OutputMeter() = default;
 
 void OutputMeter::timerCallback()
 {
-    const float value = levelSource->load (std::memory_order_relaxed);
+    // A block with an infinite sample has an infinite peak: it shows as the top of the meter,
+    // since an infinite level or peak would never fall. NaN shows as silence.
+    const float peak = levelSource->load (std::memory_order_relaxed);
+    const float value = std::isnan (peak) ? 0.0f : std::isinf (peak) ? std::pow (10.0f, highestDb / 20.0f) : peak;
 
     level = value > level ? value : level * releaseFactor;
 

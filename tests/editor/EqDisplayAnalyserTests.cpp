@@ -16,7 +16,7 @@ struct AnalyserFixture
     explicit AnalyserFixture (double sampleRate = 48000.0)
     {
         display.setSize (1068, 392);
-        if (sampleRate > 0.0)
+        if (sampleRate != 0.0)
             prepareAsHost (processor, sampleRate, blockSize);
     }
 
@@ -292,4 +292,53 @@ TEST (EqDisplayAnalyser, SpectraAreDrawnUnderTheCurves)
     EXPECT_GT (shown.getPixelAt (below.x, below.y).getBlue(), hidden.getPixelAt (below.x, below.y).getBlue() + 40);
     const auto above = juce::Point<int> ((int) x, (int) peakY - 12);
     EXPECT_EQ (shown.getPixelAt (above.x, above.y), hidden.getPixelAt (above.x, above.y));
+}
+
+TEST (EqDisplayAnalyser, SamplesThatAreNotFiniteLeaveNoColumnStuck)
+{
+    // A broken input (a neighbour's fault) queues an infinite or NaN sample now and then; once
+    // the input is finite again, every column must come back from where it was sent.
+    for (const auto bad : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (juce::String (bad));
+        AnalyserFixture f;
+        f.play (1000.0, 0.5f);
+        f.tick (20);
+
+        std::vector<float> spike (600, 0.25f);
+        spike[300] = bad;
+        pushToAnalyserFifo (f.processor.preAnalyserFifo, spike.data(), nullptr, (int) spike.size());
+        pushToAnalyserFifo (f.processor.postAnalyserFifo, spike.data(), nullptr, (int) spike.size());
+        f.tick();
+
+        f.play (1000.0, 0.5f, 16384);
+        f.tick (200);
+        for (const auto* spectrum : { &f.display.preSpectrum, &f.display.postSpectrum })
+            for (size_t i = 0; i < spectrum->size(); ++i)
+                ASSERT_TRUE (std::isfinite ((*spectrum)[i]) && (*spectrum)[i] < 20.0f) << "column " << i << ": " << (*spectrum)[i];
+    }
+}
+
+TEST (EqDisplayAnalyser, RatesTheProcessorCannotRunAtAreShownAtTheRateItRuns)
+{
+    // The processor runs such a rate as 44.1 kHz: the display's bins and silent top follow.
+    for (const auto rate : { -48000.0, std::numeric_limits<double>::infinity(), 1.0e300 })
+    {
+        SCOPED_TRACE (juce::String (rate));
+        AnalyserFixture f (rate);
+        std::vector<float> sine (8192);
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] = (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) i / 44100.0);
+        pushToAnalyserFifo (f.processor.postAnalyserFifo, sine.data(), nullptr, (int) sine.size());
+        f.tick (20);
+
+        const auto& spectrum = f.display.postSpectrum;
+        EXPECT_NEAR (spectrum[f.columnOf (1000.0)], 0.0f, scallopingDb);
+        for (size_t i = 0; i < spectrum.size(); ++i)
+        {
+            const auto centre = (f.display.xToFrequency ((float) (1 + i)) + f.display.xToFrequency ((float) (2 + i))) * 0.5;
+            ASSERT_EQ (spectrum[i] == -200.0f, centre > 22050.0) << "column " << i << ": " << spectrum[i];
+        }
+    }
 }

@@ -57,6 +57,23 @@ TEST (OutputMeter, RisesAtOnceReleasesHoldsThePeakAndLetsItFall)
     }
 }
 
+TEST (OutputMeter, AnInfinitePeakShowsAsTheTopAndFallsAgain)
+{
+    // The engine's peak is infinite for a block with an infinite sample in it; the meter must
+    // not hold on to it for ever.
+    MeterFixture f;
+    f.tick (std::numeric_limits<float>::infinity());
+    EXPECT_TRUE (f.meter.getPeakLevel() > 1.0f) << "the top of the meter, drawn red";
+
+    for (int i = 0; i < 200; ++i)
+        f.tick (0.1f);
+    EXPECT_NEAR (f.meter.getLevel(), 0.1f, 1.0e-6f);
+    EXPECT_NEAR (f.meter.getPeakLevel(), 0.1f, 1.0e-6f);
+
+    f.tick (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE (std::isfinite (f.meter.getLevel()) && std::isfinite (f.meter.getPeakLevel()));
+}
+
 TEST (OutputMeter, PollsEvery33Milliseconds)
 {
     MeterFixture f;
