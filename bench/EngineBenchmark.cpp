@@ -57,7 +57,8 @@ double cpuSeconds()
 // Whole blocks of deterministic stereo white noise, made before any timing starts.
 struct Noise
 {
-    explicit Noise (int numBlocksToMake) : numBlocks (numBlocksToMake)
+    explicit Noise (int numBlocksToMake)
+        : numBlocks (numBlocksToMake)
     {
         juce::Random random (noiseSeed);
         for (auto& channel : channels)
@@ -195,8 +196,7 @@ Measurement measure (const Noise& noise, int numBlocks, int runs, const std::fun
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     int blockIndex = 0;
 
-    const auto processBlocks = [&] (int count)
-    {
+    const auto processBlocks = [&] (int count) {
         for (int n = 0; n < count; ++n)
         {
             noise.copyBlockInto (buffer, blockIndex++);
@@ -331,8 +331,7 @@ int runBenchmark (const Options& options)
         processor->prepareToPlay (sampleRate, blockSize);
 
         juce::MidiBuffer midi;
-        const auto m = measure (noise, numBlocks, options.runs, [&processor, &midi] (juce::AudioBuffer<float>& buffer)
-                                { processor->processBlock (buffer, midi); });
+        const auto m = measure (noise, numBlocks, options.runs, [&processor, &midi] (juce::AudioBuffer<float>& buffer) { processor->processBlock (buffer, midi); });
 
         if (c == 1)
             staticBells = m;
@@ -349,8 +348,7 @@ int runBenchmark (const Options& options)
     if (selected ("R"))
     {
         ReferenceBells reference (configurations[1].bands);
-        const auto referenceMeasurement = measure (noise, numBlocks, options.runs, [&reference] (juce::AudioBuffer<float>& buffer)
-                                                   { reference.process (buffer); });
+        const auto referenceMeasurement = measure (noise, numBlocks, options.runs, [&reference] (juce::AudioBuffer<float>& buffer) { reference.process (buffer); });
         printRow ("R", "JUCE IIR peak biquads, 8 per channel", referenceMeasurement, "");
         std::printf ("%s\n", std::string (92, '-').c_str());
 

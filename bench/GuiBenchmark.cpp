@@ -81,11 +81,15 @@ struct Session
     Session()
     {
         applyBandSettings (processor, {
-            { FilterType::lowCut, 30.0f, 0.0f, 0.7f, 3, 0.0f, -40.0f },      { FilterType::lowShelf, 120.0f, 3.0f, 0.7f, 3, 0.0f, -40.0f },
-            { FilterType::bell, 400.0f, -4.0f, 1.2f, 3, 0.0f, -40.0f },      { FilterType::bell, 1000.0f, 2.0f, 1.0f, 3, -8.0f, -40.0f },
-            { FilterType::notch, 3000.0f, 0.0f, 6.0f, 3, 0.0f, -40.0f },     { FilterType::bell, 6000.0f, 4.0f, 1.5f, 3, 0.0f, -40.0f },
-            { FilterType::highShelf, 12000.0f, -3.0f, 0.7f, 3, 0.0f, -40.0f }, { FilterType::highCut, 18000.0f, 0.0f, 0.7f, 1, 0.0f, -40.0f },
-        });
+                                          { FilterType::lowCut, 30.0f, 0.0f, 0.7f, 3, 0.0f, -40.0f },
+                                          { FilterType::lowShelf, 120.0f, 3.0f, 0.7f, 3, 0.0f, -40.0f },
+                                          { FilterType::bell, 400.0f, -4.0f, 1.2f, 3, 0.0f, -40.0f },
+                                          { FilterType::bell, 1000.0f, 2.0f, 1.0f, 3, -8.0f, -40.0f },
+                                          { FilterType::notch, 3000.0f, 0.0f, 6.0f, 3, 0.0f, -40.0f },
+                                          { FilterType::bell, 6000.0f, 4.0f, 1.5f, 3, 0.0f, -40.0f },
+                                          { FilterType::highShelf, 12000.0f, -3.0f, 0.7f, 3, 0.0f, -40.0f },
+                                          { FilterType::highCut, 18000.0f, 0.0f, 0.7f, 1, 0.0f, -40.0f },
+                                      });
         setParameter (processor, "analyzer", (float) AnalyserMode::both);
 
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);

@@ -23,7 +23,10 @@ constexpr double defaultSeconds = 20.0;
 // xorshift64* white noise through Paul Kellet's economy pinking filter, in double precision.
 struct PinkNoise
 {
-    explicit PinkNoise (std::uint64_t seed) : state (seed) {}
+    explicit PinkNoise (std::uint64_t seed)
+        : state (seed)
+    {
+    }
 
     float next()
     {
@@ -170,8 +173,7 @@ int runPeerMethod (int argc, char** argv)
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
-    const auto processBlockAt = [&] (std::uint64_t frame)
-    {
+    const auto processBlockAt = [&] (std::uint64_t frame) {
         for (int ch = 0; ch < 2; ++ch)
             std::memcpy (buffer.getWritePointer (ch), input[ch].data() + frame, blockSize * sizeof (float));
         processor.processBlock (buffer, midi);

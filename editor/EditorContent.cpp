@@ -14,7 +14,7 @@ constexpr float panelCornerSize = 12.0f;
 constexpr int displayCornerSize = 12;
 constexpr int displayEdgeMargin = 2;
 constexpr float maximumCachedScale = 4.0f; // beyond that the frame is painted directly
-constexpr float textLeft = 122.0f; // the badge's right edge plus 16
+constexpr float textLeft = 122.0f;         // the badge's right edge plus 16
 
 const char* const titleText = "DIVORAROREZ ODURODAVODIVUVUVA";
 const char* const subtitleText = "Ravorerived Equalizer – acht Bänder, statisch oder dynamisch";
@@ -29,7 +29,9 @@ std::unique_ptr<juce::Drawable> makeBadge()
 }
 } // namespace
 
-WellenbildmeisterEditor::Content::Content() : badge (makeBadge()), accentColour (0x00000000)
+WellenbildmeisterEditor::Content::Content()
+    : badge (makeBadge())
+    , accentColour (0x00000000)
 {
 }
 

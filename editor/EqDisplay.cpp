@@ -23,11 +23,11 @@ juce::String formatFrequency (float frequency)
 }
 
 EqDisplay::EqDisplay (WellenbildmeisterProcessor& processorToShow)
-    : processor (processorToShow),
-      preHistory ((size_t) fftSize, 0.0f),
-      postHistory ((size_t) fftSize, 0.0f),
-      fftBuffer ((size_t) (2 * fftSize), 0.0f),
-      hannWindow ((size_t) fftSize)
+    : processor (processorToShow)
+    , preHistory ((size_t) fftSize, 0.0f)
+    , postHistory ((size_t) fftSize, 0.0f)
+    , fftBuffer ((size_t) (2 * fftSize), 0.0f)
+    , hannWindow ((size_t) fftSize)
 {
     for (size_t i = 0; i < hannWindow.size(); ++i)
         hannWindow[i] = 0.5f - 0.5f * std::cos (6.2831855f * (float) i / (float) (fftSize - 1));

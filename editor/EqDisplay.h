@@ -100,7 +100,7 @@ public:
         int numPoints = 0;
         std::array<BandSnapshot, numBands> snapshots;
         std::array<bool, numBands> used {};
-        std::array<float, numBands> dynamicGainDb {}; // as published by the audio thread; 0 without a gain
+        std::array<float, numBands> dynamicGainDb {};    // as published by the audio thread; 0 without a gain
         std::array<std::vector<float>, numBands> bandDb; // dynamic response; empty while not in use
         std::vector<float> total;                        // summed over the active bands
         std::vector<float> staticTotal;                  // the same without the dynamic gains

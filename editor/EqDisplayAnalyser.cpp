@@ -5,10 +5,10 @@
 
 namespace
 {
-constexpr float silenceDb = -200.0f;          // level floor, and the value a fresh spectrum starts from
+constexpr float silenceDb = -200.0f;            // level floor, and the value a fresh spectrum starts from
 constexpr float magnitudeScale = 0.0009765625f; // 1 / 1024: a full-scale sine on a bin reads 0 dB
-constexpr float tiltDbPerOctave = 4.5f;       // 0 dB at 1 kHz
-constexpr float riseFraction = 0.7f;          // of the distance to a higher level, per tick
+constexpr float tiltDbPerOctave = 4.5f;         // 0 dB at 1 kHz
+constexpr float riseFraction = 0.7f;            // of the distance to a higher level, per tick
 constexpr float fallDbPerTick = 1.6f;
 constexpr int highestBin = 2047;
 } // namespace

@@ -46,9 +46,9 @@ void EqDisplay::showBandMenu (int band)
     auto menu = buildBandMenu (band);
     menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                        [display = juce::Component::SafePointer<EqDisplay> (this), band] (int result) {
-                                            onBandMenuResult (result, display, band);
-                                        });
+                        [display = juce::Component::SafePointer<EqDisplay> (this), band] (int result) {
+                            onBandMenuResult (result, display, band);
+                        });
 }
 
 void EqDisplay::onBandMenuResult (int result, juce::Component::SafePointer<EqDisplay> display, int band)

@@ -10,9 +10,9 @@ constexpr float gainLimitDb = 30.0f; // gain and range, both directions
 constexpr float lowestQ = 0.1f;
 constexpr float highestQ = 30.0f;
 constexpr float fineDragFactor = 0.2f;
-constexpr float qWheelExponent = 1.5f; // Q is multiplied by exp (1.5 x wheel delta)
-constexpr float rangeWheelDb = 12.0f; // range change per wheel unit
-constexpr double lowCutBelow = 30.0; // a new band this low becomes a Low Cut...
+constexpr float qWheelExponent = 1.5f;   // Q is multiplied by exp (1.5 x wheel delta)
+constexpr float rangeWheelDb = 12.0f;    // range change per wheel unit
+constexpr double lowCutBelow = 30.0;     // a new band this low becomes a Low Cut...
 constexpr double highCutAbove = 15000.0; // ...and this high a High Cut
 constexpr float newBellQ = 1.0f;
 constexpr float newCutQ = 0.707f;
@@ -188,8 +188,7 @@ void EqDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::Mouse
     if (event.mods.isAltDown())
         setBandParameterGesture (band, "range", limitGain (getBandParameter (band, "range") + rangeWheelDb * delta));
     else
-        setBandParameterGesture (band, "q", juce::jlimit (lowestQ, highestQ,
-                                                          getBandParameter (band, "q") * std::exp (qWheelExponent * delta)));
+        setBandParameterGesture (band, "q", juce::jlimit (lowestQ, highestQ, getBandParameter (band, "q") * std::exp (qWheelExponent * delta)));
 
     repaint();
 }

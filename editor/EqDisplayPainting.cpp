@@ -10,8 +10,8 @@
 namespace
 {
 constexpr float panelCornerSize = 12.0f;
-constexpr float curveOvershoot = 4.0f;   // off-scale curves are held this far beyond the plot
-constexpr float audibleGainDb = 0.05f;  // smaller dynamic gains and ranges are not shown
+constexpr float curveOvershoot = 4.0f;      // off-scale curves are held this far beyond the plot
+constexpr float audibleGainDb = 0.05f;      // smaller dynamic gains and ranges are not shown
 constexpr double quietestResponse = 1.0e-9; // -180 dB: keeps a notch's centre finite
 
 float responseDb (const FilterCascade& cascade, double frequency, double sampleRate)

@@ -27,7 +27,8 @@ float innerBottom (float height)
 }
 } // namespace
 
-OutputMeter::OutputMeter (const std::atomic<float>* levelSourceToShow) : levelSource (levelSourceToShow)
+OutputMeter::OutputMeter (const std::atomic<float>* levelSourceToShow)
+    : levelSource (levelSourceToShow)
 {
     startTimer (33);
 }
@@ -39,7 +40,8 @@ void OutputMeter::timerCallback()
     // A block with an infinite sample has an infinite peak: it shows as the top of the meter,
     // since an infinite level or peak would never fall. NaN shows as silence.
     const float peak = levelSource->load (std::memory_order_relaxed);
-    const float value = std::isnan (peak) ? 0.0f : std::isinf (peak) ? std::pow (10.0f, highestDb / 20.0f) : peak;
+    const float value = std::isnan (peak) ? 0.0f : std::isinf (peak) ? std::pow (10.0f, highestDb / 20.0f)
+                                                                     : peak;
 
     level = value > level ? value : level * releaseFactor;
 

@@ -34,9 +34,9 @@ private:
     DrawnLevels drawnLevels() const noexcept;
 
     const std::atomic<float>* levelSource;
-    float level = 0.0f;     // linear, what the bar shows
-    float peakLevel = 0.0f; // linear, what the peak line shows
-    int peakHoldTicks = 0;  // ticks left before the peak line starts to fall
+    float level = 0.0f;                         // linear, what the bar shows
+    float peakLevel = 0.0f;                     // linear, what the peak line shows
+    int peakHoldTicks = 0;                      // ticks left before the peak line starts to fall
     std::optional<DrawnLevels> repaintedLevels; // as of the last repaint a tick asked for
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputMeter)

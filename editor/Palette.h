@@ -16,12 +16,12 @@ inline const juce::Colour outlineBlue { 0xff2f5f9e };   // 0 dB lines, combo box
 inline const juce::Colour ruleBlue { 0xff2f7fc4 };      // the rules beside the title
 inline const juce::Colour accentBlue { 0xff2aa7ff };
 inline const juce::Colour lightBlue { 0xff8fd0ff };
-inline const juce::Colour paleBlue { 0xffcfe3ff };      // control texts, hints, hover outline
-inline const juce::Colour greyBlue { 0xffa9bbd6 };      // labels, switched-off bands
+inline const juce::Colour paleBlue { 0xffcfe3ff }; // control texts, hints, hover outline
+inline const juce::Colour greyBlue { 0xffa9bbd6 }; // labels, switched-off bands
 inline const juce::Colour yellow { 0xffffcf3f };
 inline const juce::Colour orange { 0xffff7a2a };
 inline const juce::Colour red { 0xffff4a3a };
 inline const juce::Colour white { 0xffffffff };
 inline const juce::Colour black { 0xff000000 };
-inline const juce::Colour faintWhite { 0x14ffffff };    // buttons without a band
+inline const juce::Colour faintWhite { 0x14ffffff }; // buttons without a band
 } // namespace palette

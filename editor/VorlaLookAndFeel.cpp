@@ -9,10 +9,10 @@ namespace
 struct EditorTypefaces
 {
     EditorTypefaces()
-        : systemHasSegoe (juce::Font::findAllTypefaceNames().contains ("Segoe UI")),
-          regular (load (VorlaFonts::OpenSansRegular_ttf, VorlaFonts::OpenSansRegular_ttfSize)),
-          bold (load (VorlaFonts::OpenSansBold_ttf, VorlaFonts::OpenSansBold_ttfSize)),
-          italic (load (VorlaFonts::OpenSansItalic_ttf, VorlaFonts::OpenSansItalic_ttfSize))
+        : systemHasSegoe (juce::Font::findAllTypefaceNames().contains ("Segoe UI"))
+        , regular (load (VorlaFonts::OpenSansRegular_ttf, VorlaFonts::OpenSansRegular_ttfSize))
+        , bold (load (VorlaFonts::OpenSansBold_ttf, VorlaFonts::OpenSansBold_ttfSize))
+        , italic (load (VorlaFonts::OpenSansItalic_ttf, VorlaFonts::OpenSansItalic_ttfSize))
     {
     }
 

@@ -10,10 +10,10 @@ constexpr int knobCount = 7;
 const juce::Rectangle<int> WellenbildmeisterEditor::displayBounds { 16, 112, 1068, 392 };
 
 WellenbildmeisterEditor::WellenbildmeisterEditor (WellenbildmeisterProcessor& processorToEdit)
-    : AudioProcessorEditor (processorToEdit),
-      eqProcessor (processorToEdit),
-      display (processorToEdit),
-      outputMeter (&processorToEdit.outputPeak)
+    : AudioProcessorEditor (processorToEdit)
+    , eqProcessor (processorToEdit)
+    , display (processorToEdit)
+    , outputMeter (&processorToEdit.outputPeak)
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (content);

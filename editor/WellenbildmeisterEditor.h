@@ -51,7 +51,7 @@ public:
         juce::Rectangle<int> filterArea;
         juce::Rectangle<int> outputArea;
         int dynamicsHeadingX = 0;
-        juce::String hintText;    // written by the editor's timer; empty without a band
+        juce::String hintText;     // written by the editor's timer; empty without a band
         juce::Colour accentColour; // the bound band's colour, written by the editor's timer
 
     private:

@@ -32,8 +32,7 @@ void pullAnalyserSamples (AnalyserFifo& queue, std::vector<float>& history)
     if (length - total > 0)
         std::copy (history.begin() + total, history.end(), history.begin());
 
-    const auto place = [&history, length, total] (int j, float sample)
-    {
+    const auto place = [&history, length, total] (int j, float sample) {
         const auto index = length - total + j;
         if (index >= 0)
             history[(size_t) index] = sample;

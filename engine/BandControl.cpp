@@ -132,14 +132,13 @@ const DetectorSettings& updateDetectorSettings (BandState& band) noexcept
     const auto attackMs = std::max ((double) p.attack, attackFloorMs);
     const auto releaseMs = std::max ((double) p.release, releaseFloorMs);
 
-    return band.memos.detector.get ([&]
-                                    {
-                                        DetectorSettings settings;
-                                        settings.stage = makeDetectorStage (p, warpFrequency (fd, fs));
-                                        settings.attack = timeCoefficient (attackMs, fs);
-                                        settings.release = timeCoefficient (releaseMs, fs);
-                                        return settings;
-                                    },
+    return band.memos.detector.get ([&] {
+        DetectorSettings settings;
+        settings.stage = makeDetectorStage (p, warpFrequency (fd, fs));
+        settings.attack = timeCoefficient (attackMs, fs);
+        settings.release = timeCoefficient (releaseMs, fs);
+        return settings;
+    },
                                     p.type, p.q, fd, fs, attackMs, releaseMs);
 }
 
@@ -190,7 +189,7 @@ FilterSettings finishSubBlock (BandState& band) noexcept
     settings.audible = settings.newMix > 0.0f || settings.oldMix > 0.0f;
     p.active = settings.audible;
     band.settled = ! band.dynamic && band.steady && sameBits (band.dynamicGainDb, dynamicGainBefore) && sameBits (band.mix, mixBefore)
-                && p.active == audibleBefore;
+                   && p.active == audibleBefore;
     return settings;
 }
 
@@ -199,8 +198,7 @@ void restartIfNotFinite (BandState& band) noexcept
     // x - x is zero for every finite x and NaN for the others, so the differences' bits OR
     // together to zero (the sign aside) only when every value is finite: independent steps,
     // not a chain of additions that would each wait for the last.
-    const auto differenceBits = [] (double x) noexcept
-    {
+    const auto differenceBits = [] (double x) noexcept {
         const auto difference = x - x;
         std::uint64_t bits;
         std::memcpy (&bits, &difference, sizeof (bits));

@@ -12,7 +12,7 @@ struct FilterSettings
     unsigned int design = 0;                // changes with every new design of the band
     float oldMix = 0.0f;
     float newMix = 0.0f;
-    bool audible = false;                   // false: the sub-block is left untouched
+    bool audible = false; // false: the sub-block is left untouched
 };
 
 // Start of a block, after band.target has been read: false for an idle band, whose filter

@@ -27,12 +27,12 @@ ButterworthStages butterworthStageQ (int order) noexcept
 {
     switch (order)
     {
-        case 1:  return { true, 0, {} };
-        case 2:  return { false, 1, { 0.70710678 } };
-        case 3:  return { true, 1, { 1.0 } };
-        case 4:  return { false, 2, { 0.5411961, 1.30656296 } };
-        case 6:  return { false, 3, { 0.51763809, 0.70710678, 1.93185165 } };
-        case 8:  return { false, 4, { 0.50979558, 0.60134489, 0.89997622, 2.56291545 } };
+        case 1: return { true, 0, {} };
+        case 2: return { false, 1, { 0.70710678 } };
+        case 3: return { true, 1, { 1.0 } };
+        case 4: return { false, 2, { 0.5411961, 1.30656296 } };
+        case 6: return { false, 3, { 0.51763809, 0.70710678, 1.93185165 } };
+        case 8: return { false, 4, { 0.50979558, 0.60134489, 0.89997622, 2.56291545 } };
         default: return { false, 0, {} };
     }
 }

@@ -16,9 +16,9 @@ struct SvfStage
     double m0 = 1.0;
     double m1 = 0.0;
     double m2 = 0.0;
-    double a1 = 0.0;       // 1 / (1 + g (g + k))
-    double a2 = 0.0;       // g * a1
-    double a3 = 0.0;       // g * a2
+    double a1 = 0.0;          // 1 / (1 + g (g + k))
+    double a2 = 0.0;          // g * a1
+    double a3 = 0.0;          // g * a2
     double onePoleGain = 0.0; // g / (1 + g), one-pole stages only
 };
 

@@ -6,7 +6,7 @@ bool canRun (LaneWidth width) noexcept
     {
         case LaneWidth::avx512:
             return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq")
-                && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512bw");
+                   && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512bw");
         case LaneWidth::avx2:
             return __builtin_cpu_supports ("avx2");
         case LaneWidth::sse2:
@@ -29,9 +29,9 @@ void runFilterPass (LaneWidth width, const FilterPass& pass) noexcept
     switch (width)
     {
         case LaneWidth::avx512: runFilterPassAvx512 (pass); break;
-        case LaneWidth::avx2:   runFilterPassAvx2 (pass); break;
+        case LaneWidth::avx2: runFilterPassAvx2 (pass); break;
         case LaneWidth::sse2:
-        default:                runFilterPassSse2 (pass); break;
+        default: runFilterPassSse2 (pass); break;
     }
 }
 
@@ -40,8 +40,8 @@ void runDetectorPass (LaneWidth width, const DetectorPass& pass) noexcept
     switch (width)
     {
         case LaneWidth::avx512: runDetectorPassAvx512 (pass); break;
-        case LaneWidth::avx2:   runDetectorPassAvx2 (pass); break;
+        case LaneWidth::avx2: runDetectorPassAvx2 (pass); break;
         case LaneWidth::sse2:
-        default:                runDetectorPassSse2 (pass); break;
+        default: runDetectorPassSse2 (pass); break;
     }
 }

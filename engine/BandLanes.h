@@ -30,14 +30,14 @@ struct alignas (64) FilterLanes
 
     std::array<Stage, FilterCascade::maxStages> stages;
     alignas (64) LaneArray<double> onePoleGain {};
-    alignas (64) LaneMask onePole {};    // stage 0 is a one-pole section
-    alignas (64) LaneMask highPass {};   // ... that outputs its high-pass
-    alignas (64) LaneMask written {};    // the blended result replaces the lane's input
-    alignas (64) LaneMask stateKept {};  // the lane's filter memory stays as it is
-    alignas (64) LaneMask midPair {};    // "Mid" on two channels: slot 0 filters (L + R) / 2
-    alignas (64) LaneMask sidePair {};   // "Side" on two channels: slot 0 filters (L - R) / 2
-    alignas (64) LaneMask monoPair {};   // one channel: slot 1 mirrors slot 0
-    alignas (64) LaneMask stopsShort {}; // the lane's sub-block is the pass's shorter one
+    alignas (64) LaneMask onePole {};                                    // stage 0 is a one-pole section
+    alignas (64) LaneMask highPass {};                                   // ... that outputs its high-pass
+    alignas (64) LaneMask written {};                                    // the blended result replaces the lane's input
+    alignas (64) LaneMask stateKept {};                                  // the lane's filter memory stays as it is
+    alignas (64) LaneMask midPair {};                                    // "Mid" on two channels: slot 0 filters (L + R) / 2
+    alignas (64) LaneMask sidePair {};                                   // "Side" on two channels: slot 0 filters (L - R) / 2
+    alignas (64) LaneMask monoPair {};                                   // one channel: slot 1 mirrors slot 0
+    alignas (64) LaneMask stopsShort {};                                 // the lane's sub-block is the pass's shorter one
     alignas (64) std::array<LaneArray<double>, subBlockSize> weights {}; // cross-fade, per sample
 };
 
@@ -46,11 +46,11 @@ struct alignas (64) DetectorLanes
     alignas (64) LaneArray<double> a1 {}, a2 {}, a3 {}, m0 {}, m1 {}, m2 {};
     alignas (64) LaneArray<double> s1 {}, s2 {};
     alignas (64) LaneArray<double> attack {}, release {}, envelope {};
-    alignas (64) LaneMask twoInputs {};  // "Stereo" on two channels: both lanes listen
-    alignas (64) LaneMask stateKept {};  // the lane's detector memory stays as it is
-    alignas (64) LaneMask fromRight {};  // slot 0 listens to the right channel
-    alignas (64) LaneMask midInput {};   // slot 0 listens to (L + R) * 0.5f
-    alignas (64) LaneMask sideInput {};  // slot 0 listens to (L - R) * 0.5f
+    alignas (64) LaneMask twoInputs {}; // "Stereo" on two channels: both lanes listen
+    alignas (64) LaneMask stateKept {}; // the lane's detector memory stays as it is
+    alignas (64) LaneMask fromRight {}; // slot 0 listens to the right channel
+    alignas (64) LaneMask midInput {};  // slot 0 listens to (L + R) * 0.5f
+    alignas (64) LaneMask sideInput {}; // slot 0 listens to (L - R) * 0.5f
     alignas (64) LaneMask stopsShort {};
 };
 
@@ -68,7 +68,7 @@ struct alignas (64) PipelineRows
     static constexpr int ringSteps = 4;
     static constexpr int mostStepsPerPass = ringSteps - 1;
 
-    std::array<std::array<double, (size_t) (subBlockSize * rowStride)>, ringSteps> rows {};
+    std::array<std::array<double, (size_t) (subBlockSize* rowStride)>, ringSteps> rows {};
 
     double* step (int index) noexcept { return rows[(size_t) (index & (ringSteps - 1))].data(); }
 };
@@ -93,10 +93,10 @@ struct FilterPass : LanePass
     PipelineRows* rows = nullptr;
     int step = 0;
     int numSteps = 1;
-    int numStages = 1;         // the most stages of any lane
-    bool onePole = false;      // some lane starts with a one-pole section
-    bool placements = false;   // some lane is "Mid" or "Side", or the buffer has one channel
-    bool fullyOn = false;      // every lane has numStages stages, is written and faded fully in
+    int numStages = 1;       // the most stages of any lane
+    bool onePole = false;    // some lane starts with a one-pole section
+    bool placements = false; // some lane is "Mid" or "Side", or the buffer has one channel
+    bool fullyOn = false;    // every lane has numStages stages, is written and faded fully in
 };
 
 // Where the lanes of a detector pass take their level from.
@@ -110,7 +110,7 @@ enum class DetectorLevels
 struct DetectorPass : LanePass
 {
     DetectorLanes* lanes = nullptr;
-    bool placements = false;   // some lane listens to the right channel, to mid or to side
+    bool placements = false; // some lane listens to the right channel, to mid or to side
     DetectorLevels levels = DetectorLevels::mixed;
 };
 

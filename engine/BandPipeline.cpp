@@ -19,7 +19,7 @@ std::int64_t flag (bool value) noexcept
 bool filtersSlotZero (int place, int numChannels) noexcept
 {
     return place == (int) BandPlace::stereo || place == (int) BandPlace::left || place == (int) BandPlace::mid
-        || (numChannels > 1 && place == (int) BandPlace::side);
+           || (numChannels > 1 && place == (int) BandPlace::side);
 }
 
 bool filtersSlotOne (int place, int numChannels) noexcept
@@ -162,7 +162,8 @@ void BandPipeline::runDetectors (LaneWidth width, int step) noexcept
     static_cast<LanePass&> (pass) = startPass (detectorExtent, detectors.stopsShort, step);
     pass.lanes = &detectors;
     pass.placements = anyDetectorPlacements;
-    pass.levels = ! anyDetectorSingles ? DetectorLevels::louderOfPair : ! anyDetectorPairs ? DetectorLevels::ownInput : DetectorLevels::mixed;
+    pass.levels = ! anyDetectorSingles ? DetectorLevels::louderOfPair : ! anyDetectorPairs ? DetectorLevels::ownInput
+                                                                                           : DetectorLevels::mixed;
     runDetectorPass (width, pass);
 }
 

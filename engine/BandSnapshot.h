@@ -7,17 +7,17 @@
 // already truncated and clamped; float values are as the parameters hold them.
 struct BandSnapshot
 {
-    bool active = false;   // in use and switched on
-    int type = 0;          // FilterType 0..6
-    float freq = 1000.0f;  // Hz
-    float gain = 0.0f;     // dB
+    bool active = false;  // in use and switched on
+    int type = 0;         // FilterType 0..6
+    float freq = 1000.0f; // Hz
+    float gain = 0.0f;    // dB
     float q = 0.707f;
-    int slope = 1;         // index into slopeDbPerOctave, 0..5
-    float range = 0.0f;    // signed maximum dynamic gain, dB
-    float thresh = -24.0f; // detector threshold, dB
-    float attack = 10.0f;  // ms
+    int slope = 1;          // index into slopeDbPerOctave, 0..5
+    float range = 0.0f;     // signed maximum dynamic gain, dB
+    float thresh = -24.0f;  // detector threshold, dB
+    float attack = 10.0f;   // ms
     float release = 120.0f; // ms
-    int place = 0;         // BandPlace 0..4
+    int place = 0;          // BandPlace 0..4
 };
 
 // Bit for bit: a value that only compares equal (0 and -0) may still step differently.
@@ -29,8 +29,8 @@ inline bool sameBits (float x, float y) noexcept
 inline bool sameSnapshot (const BandSnapshot& a, const BandSnapshot& b) noexcept
 {
     return a.active == b.active && a.type == b.type && sameBits (a.freq, b.freq) && sameBits (a.gain, b.gain) && sameBits (a.q, b.q)
-        && a.slope == b.slope && sameBits (a.range, b.range) && sameBits (a.thresh, b.thresh) && sameBits (a.attack, b.attack)
-        && sameBits (a.release, b.release) && a.place == b.place;
+           && a.slope == b.slope && sameBits (a.range, b.range) && sameBits (a.thresh, b.thresh) && sameBits (a.attack, b.attack)
+           && sameBits (a.release, b.release) && a.place == b.place;
 }
 
 // Raw value pointers of one band's twelve parameters, in parameter order.

@@ -24,10 +24,10 @@ struct BandState
     BandSnapshot smoothed; // parameters the filter runs with; active = audible in the last sub-block
     std::array<std::array<SvfState, FilterCascade::maxStages>, numChannelSlots> filterState {};
     std::array<SvfState, 2> detectorState {};
-    double envelope = 0.0;      // linear peak envelope of the detector output
+    double envelope = 0.0; // linear peak envelope of the detector output
     float dynamicGainDb = 0.0f;
-    float mix = 0.0f;           // on/off cross-fade amount, 0..1
-    bool initialised = false;   // smoothed has been set from target since the last prepare
+    float mix = 0.0f;         // on/off cross-fade amount, 0..1
+    bool initialised = false; // smoothed has been set from target since the last prepare
 
     // The target stays as read for the whole block, and so does what depends on it alone; once
     // a smoothing step leaves the smoothed parameters as they were, every later step of the
@@ -42,11 +42,11 @@ struct BandState
     // Per-sub-block results kept for the next sub-block.
     struct Memos
     {
-        Memo<float, float, float> freqSmoothing;     // (smoothed, target) -> next smoothed
+        Memo<float, float, float> freqSmoothing; // (smoothed, target) -> next smoothed
         Memo<float, float, float> qSmoothing;
-        Memo<double, double, double> warp;           // (frequency, rate) -> tan (pi f / fs)
-        Memo<FilterCascade, int, int, float, float, double> cascade; // (type, slope, q, gain, g)
-        static constexpr size_t cascadeGain = 3; // where the gain stands among the cascade's inputs
+        Memo<double, double, double> warp;                                           // (frequency, rate) -> tan (pi f / fs)
+        Memo<FilterCascade, int, int, float, float, double> cascade;                 // (type, slope, q, gain, g)
+        static constexpr size_t cascadeGain = 3;                                     // where the gain stands among the cascade's inputs
         Memo<DetectorSettings, int, float, double, double, double, double> detector; // (type, q, fd, fs, attack, release)
     };
     Memos memos;

@@ -20,8 +20,7 @@ float applyGainAndPeak (float* samples, int numSamples, float gain, float peak) 
     typedef int Bits __attribute__ ((vector_size (16)));
     constexpr int width = 4;
 
-    const auto scaledMagnitude = [gain] (float* p)
-    {
+    const auto scaledMagnitude = [gain] (float* p) {
         Floats v;
         std::memcpy (&v, p, sizeof (v));
         v *= gain;
@@ -218,8 +217,7 @@ void WellenbildmeisterProcessor::processBands (float* const* channels, int numCh
 
         pipeline.startStep();
 
-        const auto slot = [&] (int p)
-        {
+        const auto slot = [&] (int p) {
             const auto subBlock = step - p;
             return PipelineSlot { p, length (subBlock), subBlock == 0, subBlock == numSubBlocks - 1 };
         };

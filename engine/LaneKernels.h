@@ -16,13 +16,13 @@ namespace
 template <int N>
 struct VectorTypes;
 
-#define WBM_VECTOR_TYPES(n)                                                    \
-    template <>                                                                \
-    struct VectorTypes<n>                                                      \
-    {                                                                          \
-        typedef double Double __attribute__ ((vector_size (8 * n)));           \
-        typedef long long Mask __attribute__ ((vector_size (8 * n)));          \
-        typedef float Float __attribute__ ((vector_size (4 * n)));             \
+#define WBM_VECTOR_TYPES(n)                                           \
+    template <>                                                       \
+    struct VectorTypes<n>                                             \
+    {                                                                 \
+        typedef double Double __attribute__ ((vector_size (8 * n)));  \
+        typedef long long Mask __attribute__ ((vector_size (8 * n))); \
+        typedef float Float __attribute__ ((vector_size (4 * n)));    \
     };
 
 WBM_VECTOR_TYPES (2)
@@ -46,7 +46,10 @@ struct Lanes
     }
 
     template <typename T>
-    [[gnu::always_inline]] static Mask mask (const T* p) noexcept { return load<Mask> (p) != 0; }
+    [[gnu::always_inline]] static Mask mask (const T* p) noexcept
+    {
+        return load<Mask> (p) != 0;
+    }
 
     [[gnu::always_inline]] static void store (double* p, Double v) noexcept { __builtin_memcpy (p, &v, sizeof (v)); }
 
@@ -178,7 +181,6 @@ template <int N, int NumRegisters, int NumStages, bool OnePole, bool Placements,
         sidePair[r] = L::mask (&lanes.sidePair[(size_t) lane]);
         monoPair[r] = L::mask (&lanes.monoPair[(size_t) lane]);
         stopsShort[r] = L::mask (&lanes.stopsShort[(size_t) lane]);
-
     }
 
     const auto odd = L::slotOne();
@@ -357,10 +359,10 @@ template <int N, int NumRegisters, bool Placements, DetectorLevels Levels>
             {
                 // Mid and side of the detector are formed in single precision.
                 const auto swapped = L::swapPairs (x);
-                const auto xFloat = __builtin_convertvector (x, Float);
-                const auto swappedFloat = __builtin_convertvector (swapped, Float);
-                const auto mid = __builtin_convertvector ((xFloat + swappedFloat) * 0.5f, Double);
-                const auto side = __builtin_convertvector ((xFloat - swappedFloat) * 0.5f, Double);
+                const auto xFloat = __builtin_convertvector(x, Float);
+                const auto swappedFloat = __builtin_convertvector(swapped, Float);
+                const auto mid = __builtin_convertvector((xFloat + swappedFloat) * 0.5f, Double);
+                const auto side = __builtin_convertvector((xFloat - swappedFloat) * 0.5f, Double);
                 in = fromRight[r] ? swapped : (midInput[r] ? mid : (sideInput[r] ? side : x));
             }
 
@@ -442,14 +444,22 @@ template <int N, int S>
 [[gnu::always_inline]] inline void runFilterStages (const FilterPass& pass) noexcept
 {
     constexpr int maxRegisters = registersPerGroup<N, S>();
-    forEachRegisterGroup<N, maxRegisters> (pass, [&pass] (int lane, int registers)
-    {
+    forEachRegisterGroup<N, maxRegisters> (pass, [&pass] (int lane, int registers) {
         switch (registers)
         {
-            case 1:  runFilterShape<N, 1, S> (pass, lane); break;
-            case 2:  if constexpr (maxRegisters >= 2) runFilterShape<N, 2, S> (pass, lane); break;
-            case 3:  if constexpr (maxRegisters >= 3) runFilterShape<N, 3, S> (pass, lane); break;
-            default: if constexpr (maxRegisters >= 4) runFilterShape<N, 4, S> (pass, lane); break;
+            case 1: runFilterShape<N, 1, S> (pass, lane); break;
+            case 2:
+                if constexpr (maxRegisters >= 2)
+                    runFilterShape<N, 2, S> (pass, lane);
+                break;
+            case 3:
+                if constexpr (maxRegisters >= 3)
+                    runFilterShape<N, 3, S> (pass, lane);
+                break;
+            default:
+                if constexpr (maxRegisters >= 4)
+                    runFilterShape<N, 4, S> (pass, lane);
+                break;
         }
     });
 }
@@ -459,9 +469,9 @@ void runFilterLanes (const FilterPass& pass) noexcept
 {
     switch (pass.numStages)
     {
-        case 1:  runFilterStages<N, 1> (pass); break;
-        case 2:  runFilterStages<N, 2> (pass); break;
-        case 3:  runFilterStages<N, 3> (pass); break;
+        case 1: runFilterStages<N, 1> (pass); break;
+        case 2: runFilterStages<N, 2> (pass); break;
+        case 3: runFilterStages<N, 3> (pass); break;
         default: runFilterStages<N, 4> (pass); break;
     }
 }
@@ -471,10 +481,10 @@ template <int N, int R, bool Placements>
 {
     switch (pass.levels)
     {
-        case DetectorLevels::ownInput:     runDetectorRegisters<N, R, Placements, DetectorLevels::ownInput> (pass, lane); break;
+        case DetectorLevels::ownInput: runDetectorRegisters<N, R, Placements, DetectorLevels::ownInput> (pass, lane); break;
         case DetectorLevels::louderOfPair: runDetectorRegisters<N, R, Placements, DetectorLevels::louderOfPair> (pass, lane); break;
         case DetectorLevels::mixed:
-        default:                           runDetectorRegisters<N, R, Placements, DetectorLevels::mixed> (pass, lane); break;
+        default: runDetectorRegisters<N, R, Placements, DetectorLevels::mixed> (pass, lane); break;
     }
 }
 
@@ -491,14 +501,19 @@ template <int N>
 void runDetectorLanes (const DetectorPass& pass) noexcept
 {
     constexpr int maxRegisters = numLanes / N < 4 ? numLanes / N : 4;
-    forEachRegisterGroup<N, maxRegisters> (pass, [&pass] (int lane, int registers)
-    {
+    forEachRegisterGroup<N, maxRegisters> (pass, [&pass] (int lane, int registers) {
         switch (registers)
         {
-            case 1:  runDetectorGroup<N, 1> (pass, lane); break;
-            case 2:  runDetectorGroup<N, 2> (pass, lane); break;
-            case 3:  if constexpr (maxRegisters >= 3) runDetectorGroup<N, 3> (pass, lane); break;
-            default: if constexpr (maxRegisters >= 4) runDetectorGroup<N, 4> (pass, lane); break;
+            case 1: runDetectorGroup<N, 1> (pass, lane); break;
+            case 2: runDetectorGroup<N, 2> (pass, lane); break;
+            case 3:
+                if constexpr (maxRegisters >= 3)
+                    runDetectorGroup<N, 3> (pass, lane);
+                break;
+            default:
+                if constexpr (maxRegisters >= 4)
+                    runDetectorGroup<N, 4> (pass, lane);
+                break;
         }
     });
 }

@@ -7,10 +7,10 @@
 #include <utility>
 
 #if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target ("avx2")
+#pragma GCC target("avx2")
 #endif
 
 #include "LaneKernels.h"

@@ -7,10 +7,10 @@
 #include <utility>
 
 #if defined(__clang__)
-#pragma clang attribute push (__attribute__ ((target ("sse2"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target ("sse2")
+#pragma GCC target("sse2")
 #endif
 
 #include "LaneKernels.h"

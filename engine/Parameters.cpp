@@ -26,7 +26,8 @@ class TypedParameter : public Parameter
 public:
     template <typename... Args>
     explicit TypedParameter (TextToValue toValue, Args&&... args)
-        : Parameter (std::forward<Args> (args)...), textToValue (std::move (toValue))
+        : Parameter (std::forward<Args> (args)...)
+        , textToValue (std::move (toValue))
     {
     }
 
@@ -213,10 +214,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (makeChoice (makeId ("analyzer"), "Analyzer", juce::StringArray { "Aus", "Pre", "Post", "Beide" }, 3,
                             notAutomatable));
     layout.add (makeChoice (makeId ("scale"), "Skala",
-                            juce::StringArray { juce::String::fromUTF8 ("\xc2\xb1" "6 dB"),
-                                                juce::String::fromUTF8 ("\xc2\xb1" "12 dB"),
-                                                juce::String::fromUTF8 ("\xc2\xb1" "24 dB"),
-                                                juce::String::fromUTF8 ("\xc2\xb1" "30 dB") },
+                            juce::StringArray { juce::String::fromUTF8 ("\xc2\xb1"
+                                                                        "6 dB"),
+                                                juce::String::fromUTF8 ("\xc2\xb1"
+                                                                        "12 dB"),
+                                                juce::String::fromUTF8 ("\xc2\xb1"
+                                                                        "24 dB"),
+                                                juce::String::fromUTF8 ("\xc2\xb1"
+                                                                        "30 dB") },
                             1, notAutomatable));
 
     const juce::StringArray typeNames (filterTypeNames.data(), numFilterTypes);

@@ -52,8 +52,8 @@ constexpr std::array<int, numSlopes> slopeDbPerOctave { 6, 12, 18, 24, 36, 48 };
 
 // The texts of the filter types in FilterType order: the "type" parameter's choices, and
 // what the editor shows for a band's type.
-constexpr std::array<const char*, numFilterTypes> filterTypeNames { "Glocke",   "Low Shelf", "High Shelf", "Low Cut",
-                                                                  "High Cut", "Notch",     "Bandpass" };
+constexpr std::array<const char*, numFilterTypes> filterTypeNames { "Glocke", "Low Shelf", "High Shelf", "Low Cut",
+                                                                    "High Cut", "Notch", "Bandpass" };
 
 constexpr std::array<float, numBands> defaultBandFrequencies { 60.0f, 150.0f, 400.0f, 1000.0f,
                                                                2500.0f, 6000.0f, 12000.0f, 18000.0f };

@@ -90,8 +90,7 @@ void keepParametersWithoutUsableValues (juce::ValueTree& tree, juce::AudioProces
 // form: on a skewed range neither conversion is exact in single precision.
 std::optional<float> normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain)
 {
-    const auto runsAt = [&parameter] (float normalised)
-    {
+    const auto runsAt = [&parameter] (float normalised) {
         return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
     };
 

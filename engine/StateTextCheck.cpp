@@ -54,11 +54,30 @@ bool isXmlUtf8 (std::string_view text) noexcept
         int extra = 0;
         std::uint32_t c = 0, smallest = 0;
 
-        if (lead < 0x80)               { c = lead; }
-        else if ((lead & 0xe0) == 0xc0) { c = lead & 0x1fu; extra = 1; smallest = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { c = lead & 0x0fu; extra = 2; smallest = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { c = lead & 0x07u; extra = 3; smallest = 0x10000; }
-        else                            return false;
+        if (lead < 0x80)
+        {
+            c = lead;
+        }
+        else if ((lead & 0xe0) == 0xc0)
+        {
+            c = lead & 0x1fu;
+            extra = 1;
+            smallest = 0x80;
+        }
+        else if ((lead & 0xf0) == 0xe0)
+        {
+            c = lead & 0x0fu;
+            extra = 2;
+            smallest = 0x800;
+        }
+        else if ((lead & 0xf8) == 0xf0)
+        {
+            c = lead & 0x07u;
+            extra = 3;
+            smallest = 0x10000;
+        }
+        else
+            return false;
 
         if (size - i <= (std::size_t) extra && extra > 0)
             return false;
@@ -84,7 +103,10 @@ bool isXmlUtf8 (std::string_view text) noexcept
 class PlainDocumentReader
 {
 public:
-    explicit PlainDocumentReader (std::string_view textToRead) : text (textToRead) {}
+    explicit PlainDocumentReader (std::string_view textToRead)
+        : text (textToRead)
+    {
+    }
 
     bool readDocument()
     {

@@ -37,8 +37,8 @@ float defaultOf (juce::AudioProcessorValueTreeState& apvts, const juce::String& 
 WellenbildmeisterProcessor::WellenbildmeisterProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, stateType, createParameterLayout())
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , apvts (*this, nullptr, stateType, createParameterLayout())
 {
     for (auto& gain : bandDynamicGainDb)
         gain.store (0.0f);

@@ -70,18 +70,18 @@ private:
     float readOutputGain() const noexcept;
     float readOutputGainDb() const noexcept;
 
-    std::array<BandState, numBands> bands {};            // audio thread only
-    BandPipeline pipeline;                               // audio thread only
-    std::array<BandState*, numBands> lastPositions {};   // audio thread only: the last block's bands by position
-    int lastNumChannels = 0;                             // audio thread only: ... and its number of channels
-    LaneWidth laneWidth = widestLanes();                 // set before processing starts
-    std::array<BandSnapshot, numBands> bandDefaults {};  // parameter defaults, stand in for values that are not finite
+    std::array<BandState, numBands> bands {};           // audio thread only
+    BandPipeline pipeline;                              // audio thread only
+    std::array<BandState*, numBands> lastPositions {};  // audio thread only: the last block's bands by position
+    int lastNumChannels = 0;                            // audio thread only: ... and its number of channels
+    LaneWidth laneWidth = widestLanes();                // set before processing starts
+    std::array<BandSnapshot, numBands> bandDefaults {}; // parameter defaults, stand in for values that are not finite
     float outputDefaultDb = 0.0f;
     float analyserDefaultMode = 0.0f;
     float scaleDefault = 0.0f;
-    std::atomic<float>* outputParam = nullptr;           // raw "output", dB
-    std::atomic<float>* analyzerParam = nullptr;         // raw "analyzer", AnalyserMode
-    std::atomic<float>* scaleParam = nullptr;            // raw "scale", DisplayScale; the editor's only
+    std::atomic<float>* outputParam = nullptr;                                // raw "output", dB
+    std::atomic<float>* analyzerParam = nullptr;                              // raw "analyzer", AnalyserMode
+    std::atomic<float>* scaleParam = nullptr;                                 // raw "scale", DisplayScale; the editor's only
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outputGain; // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WellenbildmeisterProcessor)

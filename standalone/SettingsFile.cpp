@@ -13,9 +13,9 @@ juce::PropertiesFile::Options standaloneSettingsOptions()
     options.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     options.folderName = "~/.config";
-   #endif
+#endif
     return options;
 }
 

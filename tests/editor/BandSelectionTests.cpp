@@ -112,14 +112,19 @@ TEST (BandSelection, EnablesAndDimsTheControlsByTypeAndSlope)
     const struct
     {
         FilterType type;
-        int slope; // index into slopeDbPerOctave
+        int slope;           // index into slopeDbPerOctave
         const char* enabled; // in the order of controlNames
     } cases[] = {
-        { FilterType::bell, 3, "111101111111" },      { FilterType::lowShelf, 3, "111101111111" },
-        { FilterType::highShelf, 3, "111101111111" }, { FilterType::lowCut, 3, "111111010000" },
-        { FilterType::highCut, 3, "111111010000" },   { FilterType::notch, 3, "111101010000" },
-        { FilterType::bandPass, 3, "111101010000" },  { FilterType::lowCut, 1, "111111010000" },
-        { FilterType::lowCut, 0, "111111000000" },    { FilterType::highCut, 0, "111111000000" },
+        { FilterType::bell, 3, "111101111111" },
+        { FilterType::lowShelf, 3, "111101111111" },
+        { FilterType::highShelf, 3, "111101111111" },
+        { FilterType::lowCut, 3, "111111010000" },
+        { FilterType::highCut, 3, "111111010000" },
+        { FilterType::notch, 3, "111101010000" },
+        { FilterType::bandPass, 3, "111101010000" },
+        { FilterType::lowCut, 1, "111111010000" },
+        { FilterType::lowCut, 0, "111111000000" },
+        { FilterType::highCut, 0, "111111000000" },
         { FilterType::bell, 0, "111101111111" },
     };
 

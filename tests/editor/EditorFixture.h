@@ -82,7 +82,8 @@ inline void typeInto (juce::Slider& knob, const juce::String& text)
 // Logs every gesture and value change of the processor's parameters, by parameter ID.
 struct ParameterRecorder : juce::AudioProcessorParameter::Listener
 {
-    explicit ParameterRecorder (WellenbildmeisterProcessor& processorToWatch) : processor (processorToWatch)
+    explicit ParameterRecorder (WellenbildmeisterProcessor& processorToWatch)
+        : processor (processorToWatch)
     {
         for (auto* parameter : processor.getParameters())
             parameter->addListener (this);

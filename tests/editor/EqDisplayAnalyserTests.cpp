@@ -238,8 +238,7 @@ TEST (EqDisplayAnalyser, SampleRatesSetTheBinsAndTheSilentTop)
         double sampleRate; // 0: the processor was never prepared and 48 kHz is assumed
         int displayWidth;
         double nyquist;
-    } cases[] = { { 44100.0, 1068, 22050.0 }, { 96000.0, 1068, 48000.0 }, { 0.0, 1068, 24000.0 },
-                  { 8000.0, 1068, 4000.0 },   { 44100.0, 100, 22050.0 }, { 8000.0, 100, 4000.0 } };
+    } cases[] = { { 44100.0, 1068, 22050.0 }, { 96000.0, 1068, 48000.0 }, { 0.0, 1068, 24000.0 }, { 8000.0, 1068, 4000.0 }, { 44100.0, 100, 22050.0 }, { 8000.0, 100, 4000.0 } };
 
     for (const auto& c : cases)
     {

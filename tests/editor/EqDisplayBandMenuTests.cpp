@@ -54,29 +54,29 @@ TEST (EqDisplayBandMenu, ShowsTypeSlopeChannelAndStateOfABell)
 
     EXPECT_EQ (describe (f.display.buildBandMenu (3)),
                (MenuLines { "# Band 4",
-                      "1 Glocke [x]",
-                      "2 Low Shelf",
-                      "3 High Shelf",
-                      "4 Low Cut",
-                      "5 High Cut",
-                      "6 Notch",
-                      "7 Bandpass",
-                      "Steilheit (greyed)",
-                      "  20 6 dB/Okt",
-                      "  21 12 dB/Okt",
-                      "  22 18 dB/Okt [x]",
-                      "  23 24 dB/Okt",
-                      "  24 36 dB/Okt",
-                      "  25 48 dB/Okt",
-                      "Kanal",
-                      "  30 Stereo",
-                      "  31 Links",
-                      "  32 Rechts",
-                      "  33 Mid [x]",
-                      "  34 Side",
-                      "---",
-                      "40 Aktiv",
-                      "41 Band l\xc3\xb6schen" }));
+                            "1 Glocke [x]",
+                            "2 Low Shelf",
+                            "3 High Shelf",
+                            "4 Low Cut",
+                            "5 High Cut",
+                            "6 Notch",
+                            "7 Bandpass",
+                            "Steilheit (greyed)",
+                            "  20 6 dB/Okt",
+                            "  21 12 dB/Okt",
+                            "  22 18 dB/Okt [x]",
+                            "  23 24 dB/Okt",
+                            "  24 36 dB/Okt",
+                            "  25 48 dB/Okt",
+                            "Kanal",
+                            "  30 Stereo",
+                            "  31 Links",
+                            "  32 Rechts",
+                            "  33 Mid [x]",
+                            "  34 Side",
+                            "---",
+                            "40 Aktiv",
+                            "41 Band l\xc3\xb6schen" }));
     EXPECT_TRUE (f.recorder.events.empty()) << "building the menu writes nothing";
 }
 
@@ -88,16 +88,8 @@ TEST (EqDisplayBandMenu, ShowsTheSlopeOfACut)
         float slope, place;
         MenuLines expected;
     } cases[] = {
-        { FilterType::highCut, 5.0f, 0.0f,
-          { "# Band 8", "1 Glocke", "2 Low Shelf", "3 High Shelf", "4 Low Cut", "5 High Cut [x]", "6 Notch", "7 Bandpass",
-            "Steilheit", "  20 6 dB/Okt", "  21 12 dB/Okt", "  22 18 dB/Okt", "  23 24 dB/Okt", "  24 36 dB/Okt",
-            "  25 48 dB/Okt [x]", "Kanal", "  30 Stereo [x]", "  31 Links", "  32 Rechts", "  33 Mid", "  34 Side", "---",
-            "40 Aktiv [x]", "41 Band l\xc3\xb6schen" } },
-        { FilterType::lowCut, 0.0f, 4.0f,
-          { "# Band 8", "1 Glocke", "2 Low Shelf", "3 High Shelf", "4 Low Cut [x]", "5 High Cut", "6 Notch", "7 Bandpass",
-            "Steilheit", "  20 6 dB/Okt [x]", "  21 12 dB/Okt", "  22 18 dB/Okt", "  23 24 dB/Okt", "  24 36 dB/Okt",
-            "  25 48 dB/Okt", "Kanal", "  30 Stereo", "  31 Links", "  32 Rechts", "  33 Mid", "  34 Side [x]", "---",
-            "40 Aktiv [x]", "41 Band l\xc3\xb6schen" } },
+        { FilterType::highCut, 5.0f, 0.0f, { "# Band 8", "1 Glocke", "2 Low Shelf", "3 High Shelf", "4 Low Cut", "5 High Cut [x]", "6 Notch", "7 Bandpass", "Steilheit", "  20 6 dB/Okt", "  21 12 dB/Okt", "  22 18 dB/Okt", "  23 24 dB/Okt", "  24 36 dB/Okt", "  25 48 dB/Okt [x]", "Kanal", "  30 Stereo [x]", "  31 Links", "  32 Rechts", "  33 Mid", "  34 Side", "---", "40 Aktiv [x]", "41 Band l\xc3\xb6schen" } },
+        { FilterType::lowCut, 0.0f, 4.0f, { "# Band 8", "1 Glocke", "2 Low Shelf", "3 High Shelf", "4 Low Cut [x]", "5 High Cut", "6 Notch", "7 Bandpass", "Steilheit", "  20 6 dB/Okt [x]", "  21 12 dB/Okt", "  22 18 dB/Okt", "  23 24 dB/Okt", "  24 36 dB/Okt", "  25 48 dB/Okt", "Kanal", "  30 Stereo", "  31 Links", "  32 Rechts", "  33 Mid", "  34 Side [x]", "---", "40 Aktiv [x]", "41 Band l\xc3\xb6schen" } },
     };
 
     for (const auto& c : cases)
@@ -118,11 +110,28 @@ TEST (EqDisplayBandMenu, EveryResultIsOneCompleteGesture)
         const char* field; // nullptr: nothing happens
         float value;
     } cases[] = {
-        { 0, nullptr, 0.0f },  { 1, "type", 0.0f },  { 2, "type", 1.0f },   { 4, "type", 3.0f },  { 7, "type", 6.0f },
-        { 20, "slope", 0.0f }, { 22, "slope", 2.0f }, { 25, "slope", 5.0f }, { 30, "place", 0.0f }, { 32, "place", 2.0f },
-        { 34, "place", 4.0f }, { 40, "on", 0.0f },   { 41, "used", 0.0f },  { -1, nullptr, 0.0f }, { 8, nullptr, 0.0f },
-        { 19, nullptr, 0.0f }, { 26, nullptr, 0.0f }, { 29, nullptr, 0.0f }, { 35, nullptr, 0.0f }, { 39, nullptr, 0.0f },
-        { 42, nullptr, 0.0f }, { 1000, nullptr, 0.0f },
+        { 0, nullptr, 0.0f },
+        { 1, "type", 0.0f },
+        { 2, "type", 1.0f },
+        { 4, "type", 3.0f },
+        { 7, "type", 6.0f },
+        { 20, "slope", 0.0f },
+        { 22, "slope", 2.0f },
+        { 25, "slope", 5.0f },
+        { 30, "place", 0.0f },
+        { 32, "place", 2.0f },
+        { 34, "place", 4.0f },
+        { 40, "on", 0.0f },
+        { 41, "used", 0.0f },
+        { -1, nullptr, 0.0f },
+        { 8, nullptr, 0.0f },
+        { 19, nullptr, 0.0f },
+        { 26, nullptr, 0.0f },
+        { 29, nullptr, 0.0f },
+        { 35, nullptr, 0.0f },
+        { 39, nullptr, 0.0f },
+        { 42, nullptr, 0.0f },
+        { 1000, nullptr, 0.0f },
     };
 
     for (const auto& c : cases)

@@ -54,7 +54,7 @@ TEST (EqDisplayMouse, DoubleClickAddsABandShapedByWhereItLands)
         f.mouse.doubleClick ({ f.display.frequencyToX (c.frequency), f.display.gainToY (c.gain) });
 
         EXPECT_EQ (f.recorder.events, completeGestures ({ "b1_type", "b1_freq", "b1_gain", "b1_q", "b1_range", "b1_on",
-                                                       "b1_place", "b1_used" }))
+                                                          "b1_place", "b1_used" }))
             << c.name;
         EXPECT_EQ (f.value (0, "type"), (float) c.type) << c.name;
         EXPECT_NEAR (f.value (0, "freq"), c.storedFrequency, c.storedFrequency * 1.0e-4f) << c.name;
@@ -103,7 +103,10 @@ TEST (EqDisplayMouse, AddsTheLowestFreeBandAndNothingWhenAllAreUsed)
         std::vector<int> used;
         int added;
     } cases[] = {
-        { {}, 0 }, { { 0, 1, 3 }, 2 }, { { 1, 2, 3, 4, 5, 6, 7 }, 0 }, { { 0, 1, 2, 3, 4, 5, 6 }, 7 },
+        { {}, 0 },
+        { { 0, 1, 3 }, 2 },
+        { { 1, 2, 3, 4, 5, 6, 7 }, 0 },
+        { { 0, 1, 2, 3, 4, 5, 6 }, 7 },
         { { 0, 1, 2, 3, 4, 5, 6, 7 }, -1 },
     };
 
@@ -163,8 +166,7 @@ TEST (EqDisplayMouse, DragMovesFrequencyAndGainFromWhereItStarted)
     } cases[] = {
         { "100 px right", FilterType::bell, 1.0f, { { 50.0f, 0.0f, 0 }, { 100.0f, 0.0f, 0 } }, 2182.2, 0.0f },
         { "100 px right with Shift", FilterType::bell, 1.0f, { { 100.0f, 0.0f, Modifiers::shiftModifier } }, 1168.9, 0.0f },
-        { "Shift pressed halfway rescales the whole movement", FilterType::bell, 1.0f,
-          { { 100.0f, -50.0f, 0 }, { 100.0f, -50.0f, Modifiers::shiftModifier } }, 1168.9, gainOfPixels (-10.0f) },
+        { "Shift pressed halfway rescales the whole movement", FilterType::bell, 1.0f, { { 100.0f, -50.0f, 0 }, { 100.0f, -50.0f, Modifiers::shiftModifier } }, 1168.9, gainOfPixels (-10.0f) },
         { "50 px up", FilterType::bell, 1.0f, { { 0.0f, -50.0f, 0 } }, 1000.0, gainOfPixels (-50.0f) },
         { "low shelf 30 px down", FilterType::lowShelf, 1.0f, { { 0.0f, 30.0f, 0 } }, 1000.0, gainOfPixels (30.0f) },
         { "far left: 10 Hz", FilterType::bell, 1.0f, { { -2000.0f, 0.0f, 0 } }, 10.0, 0.0f },
@@ -239,7 +241,7 @@ TEST (EqDisplayMouse, AltDragChangesOnlyTheRangeOfBellsAndShelves)
         EXPECT_NEAR (f.value (5, "gain"), 2.0f, 1.0e-4f) << c.name;
         const bool gainType = c.type <= FilterType::highShelf;
         EXPECT_EQ (f.recorder.events, gainType ? (Log { "begin b6_range", "set b6_range", "set b6_range", "end b6_range" })
-                                            : (Log { "begin b6_range", "end b6_range" }))
+                                               : (Log { "begin b6_range", "end b6_range" }))
             << c.name;
         EXPECT_TRUE (f.display.dragRange) << c.name;
     }
@@ -457,13 +459,10 @@ TEST (EqDisplayMouse, HoverAndTooltipFollowTheMouse)
         const char* tooltip;
     } cases[] = {
         { "on a handle", handle + juce::Point<float> (5.0f, 5.0f), 2, handleTooltip },
-        { "2.5 kHz at -3.26 dB", { f.display.frequencyToX (2500.0), f.display.gainToY (-3.26f) }, -1,
-          "2.50 kHz \xc2\xb7 -3.3 dB \xc2\xb7 Doppelklick: Band setzen" },
-        { "60 Hz at +1 dB", { f.display.frequencyToX (60.0), f.display.gainToY (1.0f) }, -1,
-          "60 Hz \xc2\xb7 1.0 dB \xc2\xb7 Doppelklick: Band setzen" },
+        { "2.5 kHz at -3.26 dB", { f.display.frequencyToX (2500.0), f.display.gainToY (-3.26f) }, -1, "2.50 kHz \xc2\xb7 -3.3 dB \xc2\xb7 Doppelklick: Band setzen" },
+        { "60 Hz at +1 dB", { f.display.frequencyToX (60.0), f.display.gainToY (1.0f) }, -1, "60 Hz \xc2\xb7 1.0 dB \xc2\xb7 Doppelklick: Band setzen" },
         { "the plot's top left pixel", { 1.0f, 1.0f }, -1, "10 Hz \xc2\xb7 13.0 dB \xc2\xb7 Doppelklick: Band setzen" },
-        { "a hair below 0 dB", { f.display.frequencyToX (10000.0), f.display.gainToY (-0.02f) }, -1,
-          "10.0 kHz \xc2\xb7 0.0 dB \xc2\xb7 Doppelklick: Band setzen" },
+        { "a hair below 0 dB", { f.display.frequencyToX (10000.0), f.display.gainToY (-0.02f) }, -1, "10.0 kHz \xc2\xb7 0.0 dB \xc2\xb7 Doppelklick: Band setzen" },
         { "on the decibel labels", { 1030.0f, 186.0f }, -1, "" },
         { "on the frequency labels", { 400.0f, 375.0f }, -1, "" },
         { "on the frame", { 0.0f, 186.0f }, -1, "" },

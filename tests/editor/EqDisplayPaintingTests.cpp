@@ -388,7 +388,7 @@ TEST (EqDisplayPainting, InfoBoxSitsAboveTheHandleOrBelowItNearTheTop)
     const struct
     {
         const char* name;
-        float gain;  // of band 3, a bell at 1 kHz (scale +-12)
+        float gain; // of band 3, a bell at 1 kHz (scale +-12)
         int hover, drag;
         float boxTop; // expected, from the handle at y 186 or 15
     } cases[] = {
@@ -430,8 +430,8 @@ TEST (EqDisplayPainting, InfoBoxSitsAboveTheHandleOrBelowItNearTheTop)
 TEST (EqDisplayPainting, EmptyStateHintsOnlyWhileNoBandIsInUse)
 {
     PaintFixture f;
-    const auto title = juce::Rectangle<int> (1, 130, 1026, 26);  // ends at 0.42 of the plot height
-    const auto help = juce::Rectangle<int> (1, 164, 1026, 20);   // starts at 0.44 of it
+    const auto title = juce::Rectangle<int> (1, 130, 1026, 26); // ends at 0.42 of the plot height
+    const auto help = juce::Rectangle<int> (1, 164, 1026, 20);  // starts at 0.44 of it
 
     const auto empty = f.paint ("eq-display-empty.png");
     EXPECT_GT (countPixels (empty, title, isLightBlueText), 200);

@@ -70,10 +70,7 @@ TEST (EqDisplay, ScaleTruncatesTheRawValue)
     const struct
     {
         float raw, scaleDb;
-    } cases[] = { { 0.0f, 6.0f }, { 1.0f, 12.0f }, { 2.0f, 24.0f }, { 3.0f, 30.0f },
-                  { 3.9f, 30.0f }, { 7.0f, 30.0f }, { 1.99f, 12.0f }, { -0.5f, 6.0f }, { -2.0f, 6.0f },
-                  { 1.0e10f, 30.0f }, { -1.0e10f, 6.0f }, { std::numeric_limits<float>::quiet_NaN(), 12.0f },
-                  { std::numeric_limits<float>::infinity(), 12.0f }, { -std::numeric_limits<float>::infinity(), 12.0f } };
+    } cases[] = { { 0.0f, 6.0f }, { 1.0f, 12.0f }, { 2.0f, 24.0f }, { 3.0f, 30.0f }, { 3.9f, 30.0f }, { 7.0f, 30.0f }, { 1.99f, 12.0f }, { -0.5f, 6.0f }, { -2.0f, 6.0f }, { 1.0e10f, 30.0f }, { -1.0e10f, 6.0f }, { std::numeric_limits<float>::quiet_NaN(), 12.0f }, { std::numeric_limits<float>::infinity(), 12.0f }, { -std::numeric_limits<float>::infinity(), 12.0f } };
 
     DisplayFixture f;
     for (const auto& c : cases)
@@ -178,9 +175,9 @@ TEST (EqDisplay, WritesBandParametersInsideGestures)
     type->addListener (&counter);
     freq->addListener (&counter);
 
-    f.display.setBandParameterGesture (4, "type", 2.6f);  // a choice snaps to its nearest entry
+    f.display.setBandParameterGesture (4, "type", 2.6f);     // a choice snaps to its nearest entry
     f.display.setBandParameterGesture (4, "freq", 90000.0f); // beyond the range: clamped
-    f.display.beginBandGesture (4, "nothing"); // no such parameter: ignored
+    f.display.beginBandGesture (4, "nothing");               // no such parameter: ignored
     f.display.setBandParameter (4, "nothing", 1.0f);
     f.display.endBandGesture (4, "nothing");
 
@@ -199,9 +196,17 @@ TEST (EqDisplay, FormatsFrequencies)
         float frequency;
         const char* text;
     } cases[] = {
-        { 60.0f, "60 Hz" },         { 149.6f, "150 Hz" },       { 999.4f, "999 Hz" },      { 999.6f, "1.00 kHz" },
-        { 1000.0f, "1.00 kHz" },    { 2500.0f, "2.50 kHz" },    { 9999.0f, "10.0 kHz" },   { 10000.0f, "10.0 kHz" },
-        { 12000.0f, "12.0 kHz" },   { 30000.0f, "30.0 kHz" },   { 10.0f, "10 Hz" },
+        { 60.0f, "60 Hz" },
+        { 149.6f, "150 Hz" },
+        { 999.4f, "999 Hz" },
+        { 999.6f, "1.00 kHz" },
+        { 1000.0f, "1.00 kHz" },
+        { 2500.0f, "2.50 kHz" },
+        { 9999.0f, "10.0 kHz" },
+        { 10000.0f, "10.0 kHz" },
+        { 12000.0f, "12.0 kHz" },
+        { 30000.0f, "30.0 kHz" },
+        { 10.0f, "10 Hz" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (formatFrequency (c.frequency), juce::String (c.text)) << c.frequency;

@@ -106,8 +106,8 @@ TEST (OutputMeter, FillsTheBarFromTheBottomUpToTheLevel)
     const struct
     {
         float peak;
-        int filledUpTo; // a row inside the bar
-        int emptyAt;    // a row above it, -1 for none
+        int filledUpTo;                                                   // a row inside the bar
+        int emptyAt;                                                      // a row above it, -1 for none
     } cases[] = { { 0.0f, -1, 90 }, { 0.1f, 100, 60 }, { 4.0f, 1, -1 } }; // -20 dB lies at y 71.7
 
     for (const auto& c : cases)

@@ -350,12 +350,18 @@ TEST (WellenbildmeisterEditor, KnobBoxesTakeValuesAsTheyAreShown)
     };
     const auto unchanged = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] {
-        { 0, "freq", "3.00 kHz", 3000.0f, "3.00 kHz" }, { 0, "freq", "2,5 kHz", 2500.0f, "2.50 kHz" },
-        { 0, "freq", "1.5k", 1500.0f, "1.50 kHz" },     { 0, "freq", " 440 Hz ", 440.0f, "440 Hz" },
-        { 0, "freq", "Hallo", unchanged, "2.00 kHz" },  { 0, "freq", "99 kHz", 30000.0f, "30.0 kHz" },
-        { 1, "gain", "-3,5 dB", -3.5f, "-3.5 dB" },     { 1, "gain", "+4", 4.0f, "+4.0 dB" },
-        { 1, "gain", "laut", unchanged, "+2.0 dB" },    { 2, "q", "0,5", 0.5f, "0.50" },
-        { 5, "attack", "0.05 s", 50.0f, "50 ms" },      { 6, "release", "1,5 s", 1500.0f, "1500 ms" },
+        { 0, "freq", "3.00 kHz", 3000.0f, "3.00 kHz" },
+        { 0, "freq", "2,5 kHz", 2500.0f, "2.50 kHz" },
+        { 0, "freq", "1.5k", 1500.0f, "1.50 kHz" },
+        { 0, "freq", " 440 Hz ", 440.0f, "440 Hz" },
+        { 0, "freq", "Hallo", unchanged, "2.00 kHz" },
+        { 0, "freq", "99 kHz", 30000.0f, "30.0 kHz" },
+        { 1, "gain", "-3,5 dB", -3.5f, "-3.5 dB" },
+        { 1, "gain", "+4", 4.0f, "+4.0 dB" },
+        { 1, "gain", "laut", unchanged, "+2.0 dB" },
+        { 2, "q", "0,5", 0.5f, "0.50" },
+        { 5, "attack", "0.05 s", 50.0f, "50 ms" },
+        { 6, "release", "1,5 s", 1500.0f, "1500 ms" },
     };
 
     for (const auto& c : cases)

@@ -146,8 +146,16 @@ TEST_F (AnalyserQueue, DrainSlidesTheNewestSamplesIntoTheHistory)
         int ready;
     };
     const Case cases[] {
-        { 4096, 1 }, { 4096, 1000 }, { 4096, 4095 }, { 4096, 4096 }, { 4096, 4097 }, { 4096, 10000 },
-        { 4096, capacity }, { 10, 3 }, { 0, 500 }, { 0, capacity },
+        { 4096, 1 },
+        { 4096, 1000 },
+        { 4096, 4095 },
+        { 4096, 4096 },
+        { 4096, 4097 },
+        { 4096, 10000 },
+        { 4096, capacity },
+        { 10, 3 },
+        { 0, 500 },
+        { 0, capacity },
     };
 
     for (const auto& c : cases)

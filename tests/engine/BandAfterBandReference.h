@@ -169,16 +169,36 @@ private:
 
                 switch ((BandPlace) p.place)
                 {
-                    case BandPlace::stereo: yL = F (0, xL); if (right != nullptr) yR = F (1, xR); break;
-                    case BandPlace::left:   yL = F (0, xL); break;
-                    case BandPlace::right:  if (right != nullptr) yR = F (1, xR); break;
+                    case BandPlace::stereo:
+                        yL = F (0, xL);
+                        if (right != nullptr)
+                            yR = F (1, xR);
+                        break;
+                    case BandPlace::left: yL = F (0, xL); break;
+                    case BandPlace::right:
+                        if (right != nullptr)
+                            yR = F (1, xR);
+                        break;
                     case BandPlace::mid:
-                        if (right == nullptr) { yL = F (0, xL); break; }
-                        { const auto filtered = F (0, mid); yL = filtered + side; yR = filtered - side; }
+                        if (right == nullptr)
+                        {
+                            yL = F (0, xL);
+                            break;
+                        }
+                        {
+                            const auto filtered = F (0, mid);
+                            yL = filtered + side;
+                            yR = filtered - side;
+                        }
                         break;
                     case BandPlace::side:
-                        if (right == nullptr) break;
-                        { const auto filtered = F (0, side); yL = mid + filtered; yR = mid - filtered; }
+                        if (right == nullptr)
+                            break;
+                        {
+                            const auto filtered = F (0, side);
+                            yL = mid + filtered;
+                            yR = mid - filtered;
+                        }
                         break;
                 }
 

@@ -165,13 +165,13 @@ TEST (BandFilter, SingleStageTypesFollowTheirPrototypes)
                     Complex expected;
                     switch (type)
                     {
-                        case FilterType::bell:      expected = (s * s + s * a / qd + 1.0) / (s * s + s / (qd * a) + 1.0); break;
-                        case FilterType::lowShelf:  expected = a * (s * s + s * sqrtA / qd + a) / (a * s * s + s * sqrtA / qd + 1.0); break;
+                        case FilterType::bell: expected = (s * s + s * a / qd + 1.0) / (s * s + s / (qd * a) + 1.0); break;
+                        case FilterType::lowShelf: expected = a * (s * s + s * sqrtA / qd + a) / (a * s * s + s * sqrtA / qd + 1.0); break;
                         case FilterType::highShelf: expected = a * (a * s * s + s * sqrtA / qd + 1.0) / (s * s + s * sqrtA / qd + a); break;
-                        case FilterType::notch:     expected = (s * s + 1.0) / (s * s + s / qd + 1.0); break;
-                        case FilterType::bandPass:  expected = (s / qd) / (s * s + s / qd + 1.0); break;
+                        case FilterType::notch: expected = (s * s + 1.0) / (s * s + s / qd + 1.0); break;
+                        case FilterType::bandPass: expected = (s / qd) / (s * s + s / qd + 1.0); break;
                         case FilterType::lowCut:
-                        case FilterType::highCut:   break;
+                        case FilterType::highCut: break;
                     }
 
                     const auto actual = cascadeResponse (cascade, probe, fs);

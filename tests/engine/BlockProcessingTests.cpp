@@ -75,10 +75,7 @@ struct Tones
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (ch, i, amplitude[(size_t) ch]
-                                             * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency[(size_t) ch]
-                                                                     * (position + i) / sampleRate
-                                                                 + 0.5));
+                buffer.setSample (ch, i, amplitude[(size_t) ch] * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency[(size_t) ch] * (position + i) / sampleRate + 0.5));
         position += numSamples;
         return buffer;
     }
@@ -105,8 +102,7 @@ juce::AudioBuffer<float> placedFromRest (BandPlace place, const juce::AudioBuffe
 {
     juce::AudioBuffer<float> output (input);
     std::array<SvfState, FilterCascade::maxStages> slot0 {}, slot1 {};
-    const auto F = [&cascade] (std::array<SvfState, FilterCascade::maxStages>& slot, double x)
-    { return processCascade (cascade, slot.data(), x); };
+    const auto F = [&cascade] (std::array<SvfState, FilterCascade::maxStages>& slot, double x) { return processCascade (cascade, slot.data(), x); };
     const auto stereo = input.getNumChannels() > 1;
 
     for (int i = 0; i < input.getNumSamples(); ++i)
@@ -263,8 +259,7 @@ TEST (BlockProcessing, SwitchedOnBandFadesInOverFourSubBlocks)
 
         EXPECT_TRUE (matches (full, placedFromRest (BandPlace::stereo, input, designedCascade (fullyOn.processor, 0)), 2e-6f));
 
-        const auto weight = [length = c.blockLength] (int i)
-        {
+        const auto weight = [length = c.blockLength] (int i) {
             const auto start = i / 16 * 16;
             const auto subBlockLength = std::min (16, length - start);
             return 0.25 * (start / 16) + 0.25 * (i - start + 1) / subBlockLength;
@@ -305,8 +300,7 @@ TEST (BlockProcessing, SwitchedOffBandFadesOutEndsAndGoesIdle)
     alwaysOn.fadeInOnSilence (2);
 
     Tones tones;
-    auto run = [&tones, &switching, &alwaysOn] (int numSamples)
-    {
+    auto run = [&tones, &switching, &alwaysOn] (int numSamples) {
         struct Result
         {
             juce::AudioBuffer<float> input, switched, reference;
@@ -462,8 +456,7 @@ TEST (BlockProcessing, DynamicGainFollowsTheGainComputer)
     {
         float range, levelDb, expectedDb;
     };
-    const Case cases[] { { -6.0f, -12.0f, -6.0f }, { -6.0f, -20.0f, -3.0f }, { 6.0f, -12.0f, 6.0f },
-                         { 6.0f, -20.0f, 3.0f },   { -6.0f, -30.0f, 0.0f },  { -30.0f, -12.0f, -9.0f } };
+    const Case cases[] { { -6.0f, -12.0f, -6.0f }, { -6.0f, -20.0f, -3.0f }, { 6.0f, -12.0f, 6.0f }, { 6.0f, -20.0f, 3.0f }, { -6.0f, -30.0f, 0.0f }, { -30.0f, -12.0f, -9.0f } };
 
     for (const auto& c : cases)
     {
@@ -625,8 +618,7 @@ TEST (BlockProcessing, AnalyserModeRoutesQueues)
     constexpr int n = 300;
     constexpr float sentinel = 7.0f;
 
-    const auto mix = [] (const juce::AudioBuffer<float>& buffer)
-    {
+    const auto mix = [] (const juce::AudioBuffer<float>& buffer) {
         std::vector<float> mono ((size_t) buffer.getNumSamples());
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             mono[(size_t) i] = buffer.getNumChannels() > 1 ? (buffer.getSample (0, i) + buffer.getSample (1, i)) * 0.5f

@@ -96,12 +96,25 @@ TEST (HostileState, TextsOutsideThePlainFormAreRefusedWithoutChangingAnything)
         juce::MemoryBlock data;
     };
     const std::vector<Case> cases {
-        { "text ends inside a UTF-8 sequence", wrapBytes (root + R"(<PARAM id="b1_gain" value="5)" "\xd6") },
+        { "text ends inside a UTF-8 sequence", wrapBytes (root + R"(<PARAM id="b1_gain" value="5)"
+                                                                 "\xd6") },
         { "a cut sequence where the length field runs past the data", wrapBytes (root + gainFive + rootEnd + "\xd6", 100000) },
-        { "a stray continuation byte", wrapBytes (root + R"(<PARAM id="b1_gain" value="5" x=")" "\x80" R"("/>)" + rootEnd) },
-        { "an overlong encoding", wrapBytes (root + R"(<PARAM id="b1_gain" value="5" x=")" "\xc0\xaf" R"("/>)" + rootEnd) },
-        { "an encoded surrogate", wrapBytes (root + R"(<PARAM id="b1_gain" value="5" x=")" "\xed\xa0\x80" R"("/>)" + rootEnd) },
-        { "a control character", wrapBytes (root + R"(<PARAM id="b1_gain" value="5" x=")" "\x01" R"("/>)" + rootEnd) },
+        { "a stray continuation byte", wrapBytes (root + R"(<PARAM id="b1_gain" value="5" x=")"
+                                                         "\x80"
+                                                         R"("/>)"
+                                                  + rootEnd) },
+        { "an overlong encoding", wrapBytes (root + R"(<PARAM id="b1_gain" value="5" x=")"
+                                                    "\xc0\xaf"
+                                                    R"("/>)"
+                                             + rootEnd) },
+        { "an encoded surrogate", wrapBytes (root + R"(<PARAM id="b1_gain" value="5" x=")"
+                                                    "\xed\xa0\x80"
+                                                    R"("/>)"
+                                             + rootEnd) },
+        { "a control character", wrapBytes (root + R"(<PARAM id="b1_gain" value="5" x=")"
+                                                   "\x01"
+                                                   R"("/>)"
+                                            + rootEnd) },
         { "a processing instruction before text", wrapBytes (root + gainFive + "<?x?>a" + rootEnd) },
         { "a processing instruction before the root", wrapBytes ("<?x?>" + root + gainFive + rootEnd) },
         { "a second declaration", wrapBytes (R"(<?xml version="1.0"?><?xml version="1.0"?>)" + root + gainFive + rootEnd) },

@@ -32,16 +32,16 @@ void changeField (WellenbildmeisterProcessor& processor, std::mt19937& random, i
 
     switch (field >= 0 ? field : pick (12))
     {
-        case 0:  setPlain (processor, id ("used"), (float) pick (2)); break;
-        case 1:  setPlain (processor, id ("on"), (float) pick (2)); break;
-        case 2:  setPlain (processor, id ("type"), (float) pick (numFilterTypes)); break;
-        case 3:  setPlain (processor, id ("freq"), std::exp (uniform (std::log (12.0f), std::log (28000.0f)))); break;
-        case 4:  setPlain (processor, id ("gain"), uniform (-18.0f, 18.0f)); break;
-        case 5:  setPlain (processor, id ("q"), uniform (0.1f, 12.0f)); break;
-        case 6:  setPlain (processor, id ("slope"), (float) pick (numSlopes)); break;
-        case 7:  setPlain (processor, id ("range"), pick (3) == 0 ? 0.0f : uniform (-12.0f, 12.0f)); break;
-        case 8:  setPlain (processor, id ("thresh"), uniform (-60.0f, 0.0f)); break;
-        case 9:  setPlain (processor, id ("attack"), uniform (0.1f, 50.0f)); break;
+        case 0: setPlain (processor, id ("used"), (float) pick (2)); break;
+        case 1: setPlain (processor, id ("on"), (float) pick (2)); break;
+        case 2: setPlain (processor, id ("type"), (float) pick (numFilterTypes)); break;
+        case 3: setPlain (processor, id ("freq"), std::exp (uniform (std::log (12.0f), std::log (28000.0f)))); break;
+        case 4: setPlain (processor, id ("gain"), uniform (-18.0f, 18.0f)); break;
+        case 5: setPlain (processor, id ("q"), uniform (0.1f, 12.0f)); break;
+        case 6: setPlain (processor, id ("slope"), (float) pick (numSlopes)); break;
+        case 7: setPlain (processor, id ("range"), pick (3) == 0 ? 0.0f : uniform (-12.0f, 12.0f)); break;
+        case 8: setPlain (processor, id ("thresh"), uniform (-60.0f, 0.0f)); break;
+        case 9: setPlain (processor, id ("attack"), uniform (0.1f, 50.0f)); break;
         case 10: setPlain (processor, id ("release"), uniform (1.0f, 500.0f)); break;
         default: setPlain (processor, id ("place"), (float) pick (numPlaces)); break;
     }
@@ -135,14 +135,11 @@ TEST (Pipeline, MatchesBandAfterBandProcessingBitForBitOnEveryInstructionSet)
         double sampleRate;
         unsigned seed;
     };
-    const Script scripts[] { { 2, 48000.0, 1 }, { 2, 44100.0, 2 }, { 1, 48000.0, 3 }, { 2, 96000.0, 4 },
-                             { 1, 44100.0, 5 }, { 2, 48000.0, 6 }, { 2, 48000.0, 7 }, { 1, 96000.0, 8 },
-                             { 2, 48000.0, 9 }, { 1, 48000.0, 10 }, { 2, 44100.0, 11 }, { 1, 48000.0, 12 } };
+    const Script scripts[] { { 2, 48000.0, 1 }, { 2, 44100.0, 2 }, { 1, 48000.0, 3 }, { 2, 96000.0, 4 }, { 1, 44100.0, 5 }, { 2, 48000.0, 6 }, { 2, 48000.0, 7 }, { 1, 96000.0, 8 }, { 2, 48000.0, 9 }, { 1, 48000.0, 10 }, { 2, 44100.0, 11 }, { 1, 48000.0, 12 } };
 
     // Most bands in use, each with every parameter drawn (about half of the bells and shelves
     // dynamic), then a few parameters moved before every block.
-    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937& random, int)
-    {
+    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937& random, int) {
         for (int b = 0; b < numBands; ++b)
         {
             for (int field = 2; field < 12; ++field)
@@ -150,14 +147,12 @@ TEST (Pipeline, MatchesBandAfterBandProcessingBitForBitOnEveryInstructionSet)
             setPlain (processor, bandParamId (b, "used"), random() % 5 != 0 ? 1.0f : 0.0f);
         }
     };
-    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937& random, int block)
-    {
+    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937& random, int block) {
         if (block > 0)
             changeSomething (processor, random);
     };
 
-    lane_widths::forEach ([&] (LaneWidth width)
-    {
+    lane_widths::forEach ([&] (LaneWidth width) {
         for (const auto& script : scripts)
         {
             SCOPED_TRACE (std::string (nameOf (width)) + ", " + std::to_string (script.numChannels) + " channel(s), "
@@ -182,8 +177,7 @@ TEST (Pipeline, SettledBandsMatchBandAfterBandProcessing)
 
     for (const auto& script : scripts)
     {
-        const auto setUp = [&script] (WellenbildmeisterProcessor& processor, std::mt19937& random, int)
-        {
+        const auto setUp = [&script] (WellenbildmeisterProcessor& processor, std::mt19937& random, int) {
             for (int b = 0; b < numBands; ++b)
             {
                 useBand (processor, b, FilterType::bell, 100.0f * (float) (b + 1) * (float) (b + 1));
@@ -194,8 +188,7 @@ TEST (Pipeline, SettledBandsMatchBandAfterBandProcessing)
                         changeField (processor, random, b, field);
             }
         };
-        const auto change = [&script] (WellenbildmeisterProcessor& processor, std::mt19937& random, int block)
-        {
+        const auto change = [&script] (WellenbildmeisterProcessor& processor, std::mt19937& random, int block) {
             const int fields[] { 1, 3, 4, 5, 6 }; // on, frequency, gain, Q, slope
             if (block % 3 == 2)
                 changeField (processor, random, (int) (random() % numBands), fields[random() % (script.allBells ? 4 : 5)]);
@@ -203,8 +196,7 @@ TEST (Pipeline, SettledBandsMatchBandAfterBandProcessing)
                 setPlain (processor, bandParamId ((int) (random() % numBands), "on"), 1.0f);
         };
 
-        lane_widths::forEach ([&] (LaneWidth width)
-        {
+        lane_widths::forEach ([&] (LaneWidth width) {
             SCOPED_TRACE (std::string (nameOf (width)) + ", " + script.name);
             EXPECT_TRUE (matchesReference (width, 2, 48000.0, script.seed, 60, setUp, change));
         });
@@ -236,8 +228,7 @@ TEST (Pipeline, SettledBandsSeeEveryChangeBetweenBlocks)
                          { "sample rate", bell, nullptr, 0.0f, { changeBlock, 96000.0, 0 } },
                          { "one channel for a block", bell, nullptr, 0.0f, { changeBlock, 0.0, 1 } } };
 
-    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int)
-    {
+    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int) {
         for (int b = 0; b < numBands; ++b)
         {
             useBand (processor, b, (FilterType) (b % numFilterTypes), 80.0f * (float) (b + 1) * (float) (b + 1), 4.0f, 0.9f);
@@ -245,13 +236,11 @@ TEST (Pipeline, SettledBandsSeeEveryChangeBetweenBlocks)
         }
     };
 
-    lane_widths::forEach ([&] (LaneWidth width)
-    {
+    lane_widths::forEach ([&] (LaneWidth width) {
         for (const auto& c : cases)
         {
             SCOPED_TRACE (std::string (nameOf (width)) + ", " + c.name);
-            const auto change = [&c] (WellenbildmeisterProcessor& processor, std::mt19937&, int block)
-            {
+            const auto change = [&c] (WellenbildmeisterProcessor& processor, std::mt19937&, int block) {
                 if (block == changeBlock && c.parameter != nullptr)
                     setPlain (processor, bandParamId (c.band, c.parameter), c.value);
             };
@@ -263,22 +252,19 @@ TEST (Pipeline, SettledBandsSeeEveryChangeBetweenBlocks)
 // A cut that drops to fewer stages and back finds the memory of its deeper stages as it was.
 TEST (Pipeline, StagesOutOfUseKeepTheirMemory)
 {
-    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int)
-    {
+    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int) {
         useBand (processor, 0, FilterType::bell, 300.0f, 6.0f, 2.0f);
         useBand (processor, 1, FilterType::lowCut, 200.0f);
         useBand (processor, 2, FilterType::highCut, 3000.0f);
     };
-    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int block)
-    {
+    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int block) {
         // Blocks of odd length while the deeper stages rest; the other cut keeps all four busy.
         const int slopes[] { 5, 5, 1, 1, 5, 0, 1, 5, 2, 4 };
         setPlain (processor, bandParamId (1, "slope"), (float) slopes[block % 10]);
         setPlain (processor, bandParamId (2, "slope"), 5.0f);
     };
 
-    lane_widths::forEach ([&] (LaneWidth width)
-    {
+    lane_widths::forEach ([&] (LaneWidth width) {
         SCOPED_TRACE (nameOf (width));
         EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 40, setUp, change));
     });
@@ -288,15 +274,13 @@ TEST (Pipeline, StagesOutOfUseKeepTheirMemory)
 // gets its own detector settings, not the other band's.
 TEST (Pipeline, ADetectorTakesOverAPositionWithItsOwnSettings)
 {
-    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int)
-    {
+    const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int) {
         useBand (processor, 0, FilterType::bell, 1000.0f, 0.0f, 1.0f);
         setPlain (processor, bandParamId (0, "range"), -12.0f);
         setPlain (processor, bandParamId (0, "thresh"), -50.0f);
         useBand (processor, 1, FilterType::bell, 5000.0f, 0.0f, 2.0f);
     };
-    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int block)
-    {
+    const auto change = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int block) {
         if (block == 3)
             setPlain (processor, bandParamId (0, "used"), 0.0f); // band 2 moves up to band 1's position
         if (block == 8)
@@ -307,8 +291,7 @@ TEST (Pipeline, ADetectorTakesOverAPositionWithItsOwnSettings)
         }
     };
 
-    lane_widths::forEach ([&] (LaneWidth width)
-    {
+    lane_widths::forEach ([&] (LaneWidth width) {
         SCOPED_TRACE (nameOf (width));
         EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 30, setUp, change));
     });

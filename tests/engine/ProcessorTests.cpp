@@ -100,9 +100,19 @@ TEST (BandSnapshot, ChoicesAreTruncatedAndClamped)
         int expected;
     };
     const Case cases[] {
-        { "type", 6.9f, 6 }, { "type", 7.5f, 6 }, { "type", -0.5f, 0 }, { "type", -3.0f, 0 }, { "type", 2.99f, 2 },
-        { "slope", 5.99f, 5 }, { "slope", 6.0f, 5 }, { "slope", -0.9f, 0 }, { "slope", 1.5f, 1 },
-        { "place", 4.5f, 4 }, { "place", 5.0f, 4 }, { "place", -0.5f, 0 }, { "place", 3.7f, 3 },
+        { "type", 6.9f, 6 },
+        { "type", 7.5f, 6 },
+        { "type", -0.5f, 0 },
+        { "type", -3.0f, 0 },
+        { "type", 2.99f, 2 },
+        { "slope", 5.99f, 5 },
+        { "slope", 6.0f, 5 },
+        { "slope", -0.9f, 0 },
+        { "slope", 1.5f, 1 },
+        { "place", 4.5f, 4 },
+        { "place", 5.0f, 4 },
+        { "place", -0.5f, 0 },
+        { "place", 3.7f, 3 },
     };
 
     WellenbildmeisterProcessor processor;
@@ -112,7 +122,8 @@ TEST (BandSnapshot, ChoicesAreTruncatedAndClamped)
             SCOPED_TRACE (std::string (c.field) + " " + std::to_string (c.rawValue) + " band " + std::to_string (b));
             raw (processor, b, c.field) = c.rawValue;
             const auto s = processor.getBandSnapshot (b);
-            const auto actual = std::string (c.field) == "type" ? s.type : std::string (c.field) == "slope" ? s.slope : s.place;
+            const auto actual = std::string (c.field) == "type" ? s.type : std::string (c.field) == "slope" ? s.slope
+                                                                                                            : s.place;
             EXPECT_EQ (actual, c.expected);
         }
 }

@@ -190,8 +190,7 @@ TEST (StateSaving, RejectedInputsChangeNothing)
     const auto good = save (fresh);
     const auto goodText = textOf (good);
 
-    const auto withFirstByte = [&good] (char byte)
-    {
+    const auto withFirstByte = [&good] (char byte) {
         auto block = good;
         block[0] = byte;
         return block;
@@ -325,8 +324,7 @@ TEST (StateSaving, PartialStateLeavesMissingParametersAtTheirCurrentValues)
     const auto kept = rawValues (destination);
 
     // Drop "output" and everything of bands 5 to 8 from the saved document.
-    const auto isDropped = [] (const juce::String& id)
-    {
+    const auto isDropped = [] (const juce::String& id) {
         return id == "output" || (id[0] == 'b' && id[1] >= '5' && id[1] <= '8' && id[2] == '_');
     };
     auto xml = xmlOf (save (source));
@@ -469,8 +467,7 @@ TEST (StateSaving, SaveAndReloadDoNotMoveValues)
         const char* id;
         float plain;
     };
-    const Case cases[] { { "b1_freq", 50.0f },    { "b2_freq", 12345.678f }, { "b1_release", 128.0f }, { "b1_attack", 2.0f },
-                         { "b1_q", 0.97169775f }, { "b3_q", 29.9f },         { "b1_gain", -0.07f },    { "output", 3.3f } };
+    const Case cases[] { { "b1_freq", 50.0f }, { "b2_freq", 12345.678f }, { "b1_release", 128.0f }, { "b1_attack", 2.0f }, { "b1_q", 0.97169775f }, { "b3_q", 29.9f }, { "b1_gain", -0.07f }, { "output", 3.3f } };
 
     for (const auto& c : cases)
     {

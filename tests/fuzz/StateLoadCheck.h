@@ -103,7 +103,8 @@ inline std::string check (const std::uint8_t* data, std::size_t size)
         const auto again = reloaded.apvts.getRawParameterValue (id)->load();
         if (again != before)
             return ("after saving and loading again: " + id + " runs at " + juce::String (again, 9) + " instead of "
-                    + juce::String (before, 9)).toStdString();
+                    + juce::String (before, 9))
+                .toStdString();
     }
 
     juce::MemoryBlock savedAgain;

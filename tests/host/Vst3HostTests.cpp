@@ -45,8 +45,8 @@ enum BandField
 
 constexpr int bandIndex (int bandNumber, BandField field) { return 3 + numBandFields * (bandNumber - 1) + field; }
 
-const std::array<const char*, numBandFields> bandFieldNames{"vorhanden", "aktiv", "Typ", "Frequenz", "Gain", "Q",
-                                                            "Steilheit", "Dynamik", "Schwelle", "Attack", "Release", "Kanal"};
+const std::array<const char*, numBandFields> bandFieldNames { "vorhanden", "aktiv", "Typ", "Frequenz", "Gain", "Q",
+                                                              "Steilheit", "Dynamik", "Schwelle", "Attack", "Release", "Kanal" };
 
 // Normalised values as a host sends them.
 constexpr float linear (float plain, float min, float max) { return (plain - min) / (max - min); }
@@ -79,7 +79,7 @@ using ClassId = std::array<char, 16>;
 
 ClassId makeClassId (juce::uint32 first, juce::uint32 second)
 {
-    ClassId id{};
+    ClassId id {};
     for (int i = 0; i < 4; ++i)
     {
         id[(size_t) i] = (char) (first >> (24 - 8 * i));
@@ -271,7 +271,7 @@ TEST_F (Vst3Host, PublishesTheClassIdsOfComponentAndController)
 {
     // The host keeps only hashes of the component's ID: one over the raw bytes (so the byte
     // layout counts) and one over the four words.
-    const std::array<juce::uint32, 4> componentWords{0xABCDEF01, 0x9182FAEB, 0x56726C61, 0x5472766C};
+    const std::array<juce::uint32, 4> componentWords { 0xABCDEF01, 0x9182FAEB, 0x56726C61, 0x5472766C };
     EXPECT_EQ (description().deprecatedUid, hashLikeTheHost (componentClassId));
     EXPECT_EQ (description().uniqueId, hashLikeTheHost (componentWords));
 
@@ -283,7 +283,7 @@ TEST_F (Vst3Host, PublishesTheClassIdsOfComponentAndController)
     instance->getExtensions (finder);
     ASSERT_NE (finder.component, nullptr);
 
-    Steinberg::TUID controllerId{};
+    Steinberg::TUID controllerId {};
     ASSERT_EQ (finder.component->getControllerClassId (controllerId), Steinberg::kResultOk);
     EXPECT_EQ (std::memcmp (controllerId, controllerClassId.data(), controllerClassId.size()), 0)
         << juce::String::toHexString (controllerId, 16);
@@ -294,7 +294,7 @@ TEST_F (Vst3Host, ListsTheParametersInHostOrderWithTheFrameworkBypassLast)
     const auto& parameters = instance->getParameters();
     ASSERT_EQ (parameters.size(), numEngineParameters + 1);
 
-    std::vector<juce::String> expectedNames{"Ausgang", "Analyzer", "Skala"};
+    std::vector<juce::String> expectedNames { "Ausgang", "Analyzer", "Skala" };
     for (int band = 1; band <= 8; ++band)
         for (const auto* field : bandFieldNames)
             expectedNames.push_back ("Band " + juce::String (band) + " " + field);
@@ -320,29 +320,29 @@ TEST_F (Vst3Host, ShowsDefaultsAndValuesAsText)
         const char* defaultText;
     };
 
-    const Case defaults[]{
-        {outputIndex, 0.5f, "0.0 dB"},
-        {analyzerIndex, 1.0f, "Beide"},
-        {scaleIndex, 1.0f / 3.0f, "±12 dB"},
-        {bandIndex (1, used), 0.0f, "Off"},
-        {bandIndex (1, on), 1.0f, "On"},
-        {bandIndex (1, type), 0.0f, "Glocke"},
-        {bandIndex (1, freq), -1.0f, "60 Hz"},
-        {bandIndex (1, gain), 0.5f, "0.0 dB"},
-        {bandIndex (1, q), -1.0f, "0.71"},
-        {bandIndex (1, slope), 0.6f, "24 dB/Okt"},
-        {bandIndex (1, range), 0.5f, "0.0 dB"},
-        {bandIndex (1, thresh), 0.7f, "-24.0 dB"},
-        {bandIndex (1, attack), centreOfSkewedRange, "10 ms"},
-        {bandIndex (1, release), -1.0f, "120 ms"},
-        {bandIndex (1, place), 0.0f, "Stereo"},
+    const Case defaults[] {
+        { outputIndex, 0.5f, "0.0 dB" },
+        { analyzerIndex, 1.0f, "Beide" },
+        { scaleIndex, 1.0f / 3.0f, "±12 dB" },
+        { bandIndex (1, used), 0.0f, "Off" },
+        { bandIndex (1, on), 1.0f, "On" },
+        { bandIndex (1, type), 0.0f, "Glocke" },
+        { bandIndex (1, freq), -1.0f, "60 Hz" },
+        { bandIndex (1, gain), 0.5f, "0.0 dB" },
+        { bandIndex (1, q), -1.0f, "0.71" },
+        { bandIndex (1, slope), 0.6f, "24 dB/Okt" },
+        { bandIndex (1, range), 0.5f, "0.0 dB" },
+        { bandIndex (1, thresh), 0.7f, "-24.0 dB" },
+        { bandIndex (1, attack), centreOfSkewedRange, "10 ms" },
+        { bandIndex (1, release), -1.0f, "120 ms" },
+        { bandIndex (1, place), 0.0f, "Stereo" },
         // A host only holds the normalised 0.5, which maps back to 999.99988 Hz in single
         // precision; shown rounded, that is 1.00 kHz.
-        {bandIndex (4, freq), oneKilohertz, "1.00 kHz"},
-        {bandIndex (5, freq), -1.0f, "2.50 kHz"},
-        {bandIndex (7, freq), -1.0f, "12.0 kHz"},
-        {bandIndex (8, place), 0.0f, "Stereo"},
-        {numEngineParameters, 0.0f, "Off"},
+        { bandIndex (4, freq), oneKilohertz, "1.00 kHz" },
+        { bandIndex (5, freq), -1.0f, "2.50 kHz" },
+        { bandIndex (7, freq), -1.0f, "12.0 kHz" },
+        { bandIndex (8, place), 0.0f, "Stereo" },
+        { numEngineParameters, 0.0f, "Off" },
     };
 
     for (const auto& c : defaults)
@@ -364,20 +364,20 @@ TEST_F (Vst3Host, ShowsDefaultsAndValuesAsText)
         const char* text;
     };
 
-    const TextCase texts[]{
-        {outputIndex, 1.0f, "+24.0 dB"},
-        {outputIndex, 0.0f, "-24.0 dB"},
-        {scaleIndex, 0.0f, "±6 dB"},
-        {analyzerIndex, 0.0f, "Aus"},
-        {bandIndex (2, type), filterType (highCutType), "High Cut"},
-        {bandIndex (2, freq), 1.0f, "30.0 kHz"},
-        {bandIndex (2, freq), 0.0f, "10 Hz"},
-        {bandIndex (2, gain), gainDb (12.0f), "+12.0 dB"},
-        {bandIndex (2, q), 1.0f, "30.0"},
-        {bandIndex (2, slope), 0.0f, "6 dB/Okt"},
-        {bandIndex (2, attack), 0.0f, "0.1 ms"},
-        {bandIndex (2, release), 1.0f, "2000 ms"},
-        {bandIndex (2, place), bandPlace (4), "Side"},
+    const TextCase texts[] {
+        { outputIndex, 1.0f, "+24.0 dB" },
+        { outputIndex, 0.0f, "-24.0 dB" },
+        { scaleIndex, 0.0f, "±6 dB" },
+        { analyzerIndex, 0.0f, "Aus" },
+        { bandIndex (2, type), filterType (highCutType), "High Cut" },
+        { bandIndex (2, freq), 1.0f, "30.0 kHz" },
+        { bandIndex (2, freq), 0.0f, "10 Hz" },
+        { bandIndex (2, gain), gainDb (12.0f), "+12.0 dB" },
+        { bandIndex (2, q), 1.0f, "30.0" },
+        { bandIndex (2, slope), 0.0f, "6 dB/Okt" },
+        { bandIndex (2, attack), 0.0f, "0.1 ms" },
+        { bandIndex (2, release), 1.0f, "2000 ms" },
+        { bandIndex (2, place), bandPlace (4), "Side" },
     };
 
     for (const auto& c : texts)
@@ -388,12 +388,12 @@ TEST_F (Vst3Host, ShowsDefaultsAndValuesAsText)
 
     // Text typed into the host's own entry field, read by the plug-in as its editor reads it;
     // text without a value gives the current value back.
-    const TextCase typed[]{
-        {bandIndex (2, freq), oneKilohertz, "1,0 kHz"},
-        {bandIndex (4, gain), gainDb (-3.5f), "-3,5 dB"},
-        {bandIndex (4, type), filterType (highCutType), "High Cut"},
-        {bandIndex (4, freq), parameter (bandIndex (4, freq)).getValue(), "Hallo"},
-        {bandIndex (4, used), 1.0f, "On"},
+    const TextCase typed[] {
+        { bandIndex (2, freq), oneKilohertz, "1,0 kHz" },
+        { bandIndex (4, gain), gainDb (-3.5f), "-3,5 dB" },
+        { bandIndex (4, type), filterType (highCutType), "High Cut" },
+        { bandIndex (4, freq), parameter (bandIndex (4, freq)).getValue(), "Hallo" },
+        { bandIndex (4, used), 1.0f, "On" },
     };
 
     for (const auto& c : typed)
@@ -413,8 +413,7 @@ TEST_F (Vst3Host, PassesAudioUnchangedWithNoBandInUse)
 TEST_F (Vst3Host, FiltersWithTheBandsSetThroughHostParameters)
 {
     // Order-4 Butterworth low-pass through the bilinear transform, two octaves above its corner.
-    const auto warped = [] (double hz)
-    { return std::tan (juce::MathConstants<double>::pi * hz / sampleRate); };
+    const auto warped = [] (double hz) { return std::tan (juce::MathConstants<double>::pi * hz / sampleRate); };
     const auto highCutAt4kHz = (float) (-10.0 * std::log10 (1.0 + std::pow (warped (4000.0) / warped (1000.0), 8.0)));
 
     struct Case
@@ -427,29 +426,29 @@ TEST_F (Vst3Host, FiltersWithTheBandsSetThroughHostParameters)
         float toleranceDb;
     };
 
-    const std::vector<ParameterSetting> bell12dBAt1kHz{{bandIndex (1, used), 1.0f},
-                                                       {bandIndex (1, type), filterType (bellType)},
-                                                       {bandIndex (1, freq), oneKilohertz},
-                                                       {bandIndex (1, gain), gainDb (12.0f)}};
-    const std::vector<ParameterSetting> highCutAt1kHz{{bandIndex (1, used), 1.0f},
-                                                      {bandIndex (1, type), filterType (highCutType)},
-                                                      {bandIndex (1, freq), oneKilohertz}};
+    const std::vector<ParameterSetting> bell12dBAt1kHz { { bandIndex (1, used), 1.0f },
+                                                         { bandIndex (1, type), filterType (bellType) },
+                                                         { bandIndex (1, freq), oneKilohertz },
+                                                         { bandIndex (1, gain), gainDb (12.0f) } };
+    const std::vector<ParameterSetting> highCutAt1kHz { { bandIndex (1, used), 1.0f },
+                                                        { bandIndex (1, type), filterType (highCutType) },
+                                                        { bandIndex (1, freq), oneKilohertz } };
     auto bellOnTheRight = bell12dBAt1kHz;
-    bellOnTheRight.push_back ({bandIndex (1, place), bandPlace (rightPlace)});
+    bellOnTheRight.push_back ({ bandIndex (1, place), bandPlace (rightPlace) });
     auto bellSwitchedOff = bell12dBAt1kHz;
-    bellSwitchedOff.push_back ({bandIndex (1, on), 0.0f});
+    bellSwitchedOff.push_back ({ bandIndex (1, on), 0.0f });
     auto bellInBand8 = bell12dBAt1kHz;
     for (auto& setting : bellInBand8)
         setting.index += 7 * numBandFields;
 
-    const Case cases[]{
-        {"bell +12 dB at its frequency", bell12dBAt1kHz, 1000.0, 12.0f, 12.0f, 0.1f},
-        {"bell +12 dB in band 8", bellInBand8, 1000.0, 12.0f, 12.0f, 0.1f},
-        {"bell placed on the right channel", bellOnTheRight, 1000.0, 0.0f, 12.0f, 0.1f},
-        {"bell in use but switched off", bellSwitchedOff, 1000.0, 0.0f, 0.0f, 0.01f},
-        {"high cut passband", highCutAt1kHz, 100.0, 0.0f, 0.0f, 0.05f},
-        {"high cut two octaves up", highCutAt1kHz, 4000.0, highCutAt4kHz, highCutAt4kHz, 0.5f},
-        {"output -6 dB", {{outputIndex, outputDb (-6.0f)}}, 1000.0, -6.0f, -6.0f, 0.02f},
+    const Case cases[] {
+        { "bell +12 dB at its frequency", bell12dBAt1kHz, 1000.0, 12.0f, 12.0f, 0.1f },
+        { "bell +12 dB in band 8", bellInBand8, 1000.0, 12.0f, 12.0f, 0.1f },
+        { "bell placed on the right channel", bellOnTheRight, 1000.0, 0.0f, 12.0f, 0.1f },
+        { "bell in use but switched off", bellSwitchedOff, 1000.0, 0.0f, 0.0f, 0.01f },
+        { "high cut passband", highCutAt1kHz, 100.0, 0.0f, 0.0f, 0.05f },
+        { "high cut two octaves up", highCutAt1kHz, 4000.0, highCutAt4kHz, highCutAt4kHz, 0.5f },
+        { "output -6 dB", { { outputIndex, outputDb (-6.0f) } }, 1000.0, -6.0f, -6.0f, 0.02f },
     };
 
     for (const auto& c : cases)
@@ -468,7 +467,7 @@ TEST_F (Vst3Host, FiltersWithTheBandsSetThroughHostParameters)
 
 TEST_F (Vst3Host, HostBypassPassesAudioUnchanged)
 {
-    set ({{bandIndex (1, used), 1.0f}, {bandIndex (1, freq), oneKilohertz}, {bandIndex (1, gain), gainDb (12.0f)}});
+    set ({ { bandIndex (1, used), 1.0f }, { bandIndex (1, freq), oneKilohertz }, { bandIndex (1, gain), gainDb (12.0f) } });
     instance->getBypassParameter()->setValueNotifyingHost (1.0f);
 
     const auto input = makeSine (1000.0);
@@ -483,16 +482,16 @@ class Vst3HostState : public Vst3Host
 {
 protected:
     // Values away from every default, including a parameter hosts cannot automate and the bypass.
-    const std::vector<ParameterSetting> changes{
-        {outputIndex, outputDb (-6.0f)},
-        {analyzerIndex, 0.0f},
-        {bandIndex (3, used), 1.0f},
-        {bandIndex (3, type), filterType (highShelfType)},
-        {bandIndex (3, freq), 0.3f},
-        {bandIndex (3, gain), gainDb (7.5f)},
-        {bandIndex (3, place), bandPlace (midPlace)},
-        {bandIndex (8, release), 0.9f},
-        {numEngineParameters, 1.0f},
+    const std::vector<ParameterSetting> changes {
+        { outputIndex, outputDb (-6.0f) },
+        { analyzerIndex, 0.0f },
+        { bandIndex (3, used), 1.0f },
+        { bandIndex (3, type), filterType (highShelfType) },
+        { bandIndex (3, freq), 0.3f },
+        { bandIndex (3, gain), gainDb (7.5f) },
+        { bandIndex (3, place), bandPlace (midPlace) },
+        { bandIndex (8, release), 0.9f },
+        { numEngineParameters, 1.0f },
     };
 };
 
@@ -510,8 +509,8 @@ TEST_F (Vst3HostState, RoundTripsThroughTheHostInterface)
     ASSERT_NE (freshInstance, nullptr);
     resetToDefaults();
 
-    const std::pair<const char*, juce::AudioPluginInstance*> targets[]{{"same instance after a reset", instance.get()},
-                                                                       {"fresh instance", freshInstance.get()}};
+    const std::pair<const char*, juce::AudioPluginInstance*> targets[] { { "same instance after a reset", instance.get() },
+                                                                         { "fresh instance", freshInstance.get() } };
 
     for (const auto& [name, target] : targets)
     {
@@ -587,8 +586,7 @@ TEST_F (Vst3HostState, AHostReadsBackWhatItSavedForManySeeds)
             automatable.push_back (each);
     ASSERT_EQ (automatable.size(), (size_t) numEngineParameters - 2);
 
-    const auto readAll = [&automatable]
-    {
+    const auto readAll = [&automatable] {
         std::vector<float> values;
         for (auto* each : automatable)
             values.push_back (each->getValue());

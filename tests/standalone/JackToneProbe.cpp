@@ -79,8 +79,10 @@ int main (int argc, char** argv)
     }
     else if (argc == 5)
     {
-        sendTo[0] = argv[1]; sendTo[1] = argv[2];
-        listenTo[0] = argv[3]; listenTo[1] = argv[4];
+        sendTo[0] = argv[1];
+        sendTo[1] = argv[2];
+        listenTo[0] = argv[3];
+        listenTo[1] = argv[4];
     }
     else
     {
@@ -121,8 +123,8 @@ int main (int argc, char** argv)
         {
             const auto number = std::to_string (channel + 1);
             connected = connected
-                     && connect (client, self + ":out_" + number, sendTo[channel])
-                     && connect (client, listenTo[channel], self + ":in_" + number);
+                        && connect (client, self + ":out_" + number, sendTo[channel])
+                        && connect (client, listenTo[channel], self + ":in_" + number);
         }
         if (! connected)
             std::this_thread::sleep_for (std::chrono::milliseconds (100));

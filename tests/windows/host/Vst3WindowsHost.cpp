@@ -145,7 +145,11 @@ public:
 class ParamValueQueue : public StackObject<Vst::IParamValueQueue>
 {
 public:
-    ParamValueQueue (Vst::ParamID parameterId, Vst::ParamValue value) : id (parameterId), point (value) {}
+    ParamValueQueue (Vst::ParamID parameterId, Vst::ParamValue value)
+        : id (parameterId)
+        , point (value)
+    {
+    }
     Vst::ParamID PLUGIN_API getParameterId() override { return id; }
     int32 PLUGIN_API getPointCount() override { return 1; }
     tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& value) override
@@ -288,7 +292,7 @@ void checkFactoryInformation (IPluginFactory& factory)
     checks.equal (factory.getFactoryInfo (&info), kResultOk, "getFactoryInfo");
     checks.equal (std::string (info.vendor), std::string ("Ruvod Iziz"), "factory vendor");
     checks.equal (std::string (info.url), std::string (productInfo::website), "factory URL");
-    checks.equal (std::string (info.email), std::string (), "factory e-mail");
+    checks.equal (std::string (info.email), std::string(), "factory e-mail");
     checks.equal (info.flags, PFactoryInfo::kUnicode, "factory flags");
     checks.equal (factory.countClasses(), 2, "countClasses");
 }
