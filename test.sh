@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: every test of the release
-# build, then the engine tests under AddressSanitizer and UndefinedBehaviorSanitizer with
+# Installs what is missing, checks the sources' formatting, builds, and runs the whole test
+# suite: every test of the release build, then the engine tests under AddressSanitizer and UndefinedBehaviorSanitizer with
 # bounded runs of the state and host session fuzzers (scripts/sanitize.sh), then, unless
 # WBM_WINDOWS=0, the Windows deliverables cross-built by ./build-windows.sh and tested under
 # Wine. Ends with a summary of all.
@@ -45,6 +45,7 @@ windows_tests() {
         (cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --label-regex windows)
 }
 
+step "source formatting (scripts/check-format.sh)" "$root/scripts/check-format.sh"
 step "release build and tests (build/)" release_tests
 step "sanitizer build, engine tests and fuzzing (build-sanitize/)" \
     "$root/scripts/sanitize.sh" -DWBM_WARNINGS_AS_ERRORS=$werror
