@@ -180,9 +180,9 @@ juce::String dbValueToText (float value, int)
 
 juce::String hzValueToText (float value, int)
 {
-    const int hertz = juce::roundToInt (value);
-    if (hertz < 1000)
-        return juce::String (hertz) + " Hz";
+    const int wholeHertz = juce::roundToInt (value);
+    if (wholeHertz < 1000)
+        return juce::String (wholeHertz) + " Hz";
 
     const auto kiloHertz = (double) (value / 1000.0f);
     const auto twoDecimals = juce::String (kiloHertz, 2);
