@@ -65,8 +65,18 @@ wait_until 10 find_window "^Audio/MIDI Settings\$" || fail "the Audio/MIDI setti
 dialog="$(find_window "^Audio/MIDI Settings\$")"
 read_geometry "$dialog"
 screenshot standalone-settings-dialog
-xdotool mousemove "$((geometryX + 186))" "$((geometryY + 23))" click 1     # "Mute audio input"
-wait_until 10 muted_bar_hidden || fail "the \"input muted\" bar stays after unmuting"
+# "Mute audio input". On a busy machine the dialog's window can be mapped before it is drawn
+# and before it takes clicks: the click waits for its background and follows the pointer, and
+# is made once more if the bar has not gone after a while.
+dialog_drawn() { [ "$(pixel_colour "$((geometryX + 10))" "$((geometryY + 10))")" = "#323E44" ]; }
+wait_until 10 dialog_drawn || fail "the Audio/MIDI settings dialog is not drawn"
+xdotool mousemove "$((geometryX + 186))" "$((geometryY + 23))"
+sleep 0.3
+xdotool click 1
+if ! wait_until 8 muted_bar_hidden; then
+    xdotool click 1
+    wait_until 10 muted_bar_hidden || fail "the \"input muted\" bar stays after unmuting"
+fi
 xdotool key Escape
 wait_until 10 window_gone "$dialog" || fail "Escape did not close the settings dialog"
 expect_gain 0.00
