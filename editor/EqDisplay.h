@@ -180,7 +180,8 @@ private:
         std::array<float, numBands> dynamicGainDb {};
         std::vector<float> preTops, postTops; // each spectrum column's top as drawn; empty while hidden
     };
-    juce::Rectangle<int> takeChangedArea();
+    juce::RectangleList<int> takeChangedArea();
+    std::vector<float> newSpectrumTops; // a tick's scratch, kept to spare the allocation
 
     // The picture's layers, bottom to top. The panel with the grids and their labels is kept
     // as a picture while it stays the same.

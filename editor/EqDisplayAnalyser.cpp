@@ -36,9 +36,8 @@ void EqDisplay::timerCallback()
         postSpectrum.clear();
 
     // Also what makes the curves and handles follow host automation.
-    const auto changed = takeChangedArea();
-    if (! changed.isEmpty())
-        repaint (changed);
+    for (const auto& area : takeChangedArea())
+        repaint (area);
 }
 
 void EqDisplay::updateSpectrumColumns (double sampleRate)

@@ -26,8 +26,8 @@ struct ChangesFixture
     }
 
     // Ticks of the display, each after 32 ms of audio (a sine of the given amplitude at
-    // 1 kHz, or silence); returns the area they repainted.
-    juce::Rectangle<int> tick (int ticks, float amplitude = 0.0f)
+    // 1 kHz, white noise of that amplitude, or silence); returns the area they repainted.
+    juce::Rectangle<int> tick (int ticks, float amplitude = 0.0f, bool noise = false)
     {
         repaints.clear();
         juce::AudioBuffer<float> buffer (2, 512);
@@ -38,7 +38,8 @@ struct ChangesFixture
             {
                 for (int i = 0; i < buffer.getNumSamples(); ++i, ++sample)
                 {
-                    const auto value = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * sample / 48000.0);
+                    const auto value = noise ? amplitude * (2.0f * random.nextFloat() - 1.0f)
+                                             : amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * sample / 48000.0);
                     buffer.setSample (0, i, value);
                     buffer.setSample (1, i, value);
                 }
@@ -53,7 +54,17 @@ struct ChangesFixture
     WellenbildmeisterProcessor processor;
     EqDisplay display { processor };
     long sample = 0;
+    juce::Random random { 7 };
 };
+
+// The display's whole picture as it stands.
+juce::Image render (EqDisplay& display)
+{
+    juce::Image image (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
+    juce::Graphics g (image);
+    display.paintWithoutKeptLayers (g);
+    return image;
+}
 } // namespace
 
 TEST (EqDisplayChanges, RepaintsNothingWhileNothingChanges)
@@ -123,5 +134,36 @@ TEST (EqDisplayChanges, RepaintsWhereThePictureChanged)
         }
         f.tick (300); // settles again
         EXPECT_EQ (f.tick (5), juce::Rectangle<int>()) << c.change;
+    }
+}
+
+TEST (EqDisplayChanges, RepaintsOnlyWhereMovingSpectraChangedThePicture)
+{
+    ChangesFixture f (8);
+    const auto plot = f.display.getPlotArea().getSmallestIntegerContainer();
+    f.tick (60, 0.3f, true);
+
+    // Noise that swells and fades moves both spectra across the whole width, up and down.
+    for (const float amplitude : { 0.3f, 0.05f, 0.6f, 0.6f, 0.0f, 0.0f })
+    {
+        const auto before = render (f.display);
+        f.tick (1, amplitude, true);
+        const auto after = render (f.display);
+
+        int differing = 0, outside = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                {
+                    ++differing;
+                    outside += f.repaints.area.containsPoint ({ x, y }) ? 0 : 1;
+                }
+
+        long repainted = 0;
+        for (const auto& area : f.repaints.area)
+            repainted += (long) area.getWidth() * area.getHeight();
+        EXPECT_GT (differing, plot.getWidth()) << amplitude;
+        EXPECT_EQ (outside, 0) << amplitude << ": " << f.repaints.area.getBounds().toString();
+        EXPECT_LT (repainted, (long) plot.getWidth() * plot.getHeight() / 3) << amplitude;
     }
 }
