@@ -180,8 +180,12 @@ private:
         std::array<float, numBands> dynamicGainDb {};
         std::vector<float> preTops, postTops; // each spectrum column's top as drawn; empty while hidden
     };
-    juce::RectangleList<int> takeChangedArea();
-    std::vector<float> newSpectrumTops; // a tick's scratch, kept to spare the allocation
+    const juce::RectangleList<int>& takeChangedArea();
+    // A tick's scratch, kept to spare the allocations: the spectra's new tops, the span of
+    // rows to repaint in each pixel column along the plot, and the area taken.
+    std::vector<float> newSpectrumTops;
+    std::vector<juce::Range<int>> changedRows;
+    juce::RectangleList<int> changedArea;
 
     // The picture's layers, bottom to top. The panel with the grids and their labels is kept
     // as a picture while it stays the same.
