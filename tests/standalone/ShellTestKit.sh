@@ -182,7 +182,13 @@ click_in_window()
 
 # The framework's title bar: "Options" at the top left, close at the top right.
 click_close_button() { click_in_window "$((windowWidth - 12))" 12; }
-click_options_button() { click_in_window 30 12; }
+# The pointer rests on "Options" a moment before the click, so that the button has seen it.
+click_options_button()
+{
+    xdotool mousemove "$((windowX + 30))" "$((windowY + 12))"
+    sleep 0.2
+    xdotool click 1
+}
 
 # Chooses an item of the Options menu: 1 "Audio/MIDI Settings...", 2 "Save current state...",
 # 3 "Load a saved state...", 4 "Reset to default state". The menu opens at the mouse; its
@@ -190,9 +196,14 @@ click_options_button() { click_in_window 30 12; }
 # first and the third item).
 choose_options_item()
 {
-    local item="$1" menu
-    click_options_button
-    wait_until 10 find_window "^menu\$" || fail "the Options menu did not open"
+    local item="$1" menu attempt
+    # A program still busy with a dialog that just closed can lose the click on the button:
+    # it is made again while no menu has opened.
+    for attempt in 1 2 3; do
+        click_options_button
+        wait_until 5 find_window "^menu\$" && break
+    done
+    find_window "^menu\$" > /dev/null || fail "the Options menu did not open"
     menu="$(find_window "^menu\$")"
     read_geometry "$menu"
     local offsets=(0 13 46 67 99)
@@ -200,7 +211,6 @@ choose_options_item()
     # machine a click that arrives first is ignored, so the click is repeated while the
     # menu stays open.
     xdotool mousemove "$((geometryX + 40))" "$((geometryY + ${offsets[$item]}))"
-    local attempt
     for attempt in 1 2 3 4 5; do
         sleep 0.2
         xdotool click 1
