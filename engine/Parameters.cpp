@@ -213,15 +213,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     const auto notAutomatable = juce::AudioParameterChoiceAttributes().withAutomatable (false);
     layout.add (makeChoice (makeId ("analyzer"), "Analyzer", juce::StringArray { "Aus", "Pre", "Post", "Beide" }, 3,
                             notAutomatable));
+    const auto plusMinusDb = [] (const char* number) { return juce::String::fromUTF8 ("\xc2\xb1") + number + " dB"; };
     layout.add (makeChoice (makeId ("scale"), "Skala",
-                            juce::StringArray { juce::String::fromUTF8 ("\xc2\xb1"
-                                                                        "6 dB"),
-                                                juce::String::fromUTF8 ("\xc2\xb1"
-                                                                        "12 dB"),
-                                                juce::String::fromUTF8 ("\xc2\xb1"
-                                                                        "24 dB"),
-                                                juce::String::fromUTF8 ("\xc2\xb1"
-                                                                        "30 dB") },
+                            juce::StringArray { plusMinusDb ("6"), plusMinusDb ("12"), plusMinusDb ("24"), plusMinusDb ("30") },
                             1, notAutomatable));
 
     const juce::StringArray typeNames (filterTypeNames.data(), numFilterTypes);
