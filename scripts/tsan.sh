@@ -8,20 +8,10 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-tsan"
 
-export CCACHE_SLOPPINESS=time_macros
-export CCACHE_NOHASHDIR=1
-export CCACHE_BASEDIR="$root"
-
-generator=()
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    generator=(-G Ninja)
-fi
-
 # -O1 keeps the instrumented framework quick enough to paint the editor many times.
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+WBM_BUILD_DIR="$build" WBM_BUILD_TARGETS=WellenbildmeisterThreadTests "$root/scripts/build.sh" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
     -DWBM_SANITIZE=thread "$@"
-cmake --build "$build" --parallel "$(nproc)" --target WellenbildmeisterThreadTests
 
 (cd "$build" && ctest --output-on-failure --no-tests=error)
