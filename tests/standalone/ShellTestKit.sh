@@ -52,13 +52,16 @@ new_home()
     settings="$HOME/.config/$kit_title.settings"
 }
 
-# Starts Xvfb on a free display (the server picks it) and exports DISPLAY.
+# Starts Xvfb on a free display (the server picks it) and exports DISPLAY; its process id is
+# in displayPid.
 start_display()
 {
     local size="${1:-1600x1000}"
     local numberFile="$kit_scratch/display"
+    rm -f "$numberFile"
     Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp 9> "$numberFile" 2> "$kit_scratch/xvfb.log" &
-    kit_pids+=($!)
+    displayPid=$!
+    kit_pids+=($displayPid)
     wait_until 20 test -s "$numberFile" || fail "Xvfb did not start: $(cat "$kit_scratch/xvfb.log")"
     export DISPLAY=":$(cat "$numberFile")"
     screenWidth="${size%x*}"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The X server ends under the running standalone program, as when a desktop session ends or
+# a Ctrl+C reaches `xvfb-run` first: after a band was added with the mouse, the virtual
+# display is killed, once with the band menu still open. The program still stores the state
+# with the band, the device setup and the muting, says on stderr that the display went away
+# and that the session was kept, and ends with status 0, as a JACK client that has left the
+# server. With a folder where the settings file belongs it says that the session was lost
+# and ends with a non-zero status.
+#
+# Arguments: <standalone program> <state tool> <JACK probe>
+source "$(dirname "$0")/ShellTestKit.sh"
+program="$1"; stateTool="$2"
+
+start_jack
+
+program_client_gone() { ! jack_lsp | grep -q "^$kit_title:"; }
+
+#    band menu open  settings
+for entry in "no writable" "yes writable" "no folder-in-place"; do
+    read -r menu kind <<< "$entry"
+    case="band menu open: $menu, settings $kind"
+    new_home
+    [ "$kind" = writable ] || mkdir -p "$settings"
+    start_display
+    start_program
+    if [ "$kind" = writable ]; then
+        wait_for_window
+    else
+        # The warning about the settings shows in front of the window; OK closes it.
+        wait_until 30 find_window "^Einstellungen k.*nnen nicht gespeichert werden\$" || fail "$case: no warning"
+        warning="$(find_window "^Einstellungen k.*nnen nicht gespeichert werden\$")"
+        read_geometry "$warning"
+        xdotool mousemove "$((geometryX + geometryWidth / 2))" "$((geometryY + geometryHeight - 40))" click 1
+        wait_until 10 window_gone "$warning" || fail "$case: the warning did not close on OK"
+        wait_for_window
+    fi
+    locate_editor
+    add_band_with_mouse
+    if [ "$menu" = yes ]; then
+        xdotool mousemove "$handleX" "$handleY" click 3
+        wait_until 10 find_window "^menu\$" || fail "$case: the band menu did not open"
+    fi
+
+    kill "$displayPid"
+    wait_for_end
+    wait_until 10 program_client_gone || fail "$case: the program's JACK client is still there after it ended"
+    if [ "$kind" = writable ]; then
+        [ $programStatus -eq 0 ] || fail "$case: the program ended with status $programStatus; output: $(cat "$HOME/program.log")"
+        grep -q "the display went away; the session was kept in \"$settings\"" "$HOME/program.log" \
+            || fail "$case: stderr does not say that the session was kept: $(cat "$HOME/program.log")"
+        "$stateTool" get-state "$settings" "$HOME/saved.state" || fail "$case: no state stored in $settings"
+        "$stateTool" values "$HOME/saved.state" | grep -qx "b1_used=1" || fail "$case: the stored state lacks the band"
+        "$stateTool" get "$settings" audioSetup > /dev/null || fail "$case: the device setup was not stored"
+        [ "$("$stateTool" get "$settings" shouldMuteInput)" = 1 ] || fail "$case: the muting was not stored"
+        echo "$case: the state with the new band, the device setup and the muting were stored, status 0"
+    else
+        [ $programStatus -ne 0 ] || fail "$case: the program ended with status 0 although nothing was saved"
+        grep -q "the display went away; the session was lost" "$HOME/program.log" \
+            || fail "$case: stderr does not say that the session was lost: $(cat "$HOME/program.log")"
+        echo "$case: said that the session was lost, status $programStatus"
+    fi
+done
