@@ -34,7 +34,7 @@ start_windowless()
 
 # The program's own lines on stderr: the JACK library's messages about servers it probed for
 # are not the program's.
-program_lines() { grep -v -e "^Cannot connect to server" -e "^jack server is not running" "$HOME/program.log" || true; }
+program_lines() { grep -v -e "^Cannot connect to server" -e "^jack server is not running" -e "^JackShm" "$HOME/program.log" || true; }
 
 ports_shown()
 {
