@@ -26,19 +26,21 @@ namespace
 bool lost = false;
 std::function<void()> quitAction;
 
-// Xlib calls this after the framework's I/O error handler, in place of exit (1), on the
-// thread that found the connection broken: the message thread, the only one that talks to
-// X here. The framework's handler has already queued the end of the message loop, so the
-// quit runs now, not from the queue; the X calls it and the shutdown make return at once
-// from now on, since Xlib has marked the connection dead.
-void onDisplayLost (::Display*, void*)
+// In place of the framework's handler, which stops the message loop at once: the quit then
+// runs from the loop like any other quit request, so that open dialogs are closed before the
+// shutdown deletes what they show. Called on the message thread, the only one that talks to
+// X here.
+int onConnectionBroken (::Display*)
 {
-    if (std::exchange (lost, true))
-        return;
-
-    if (quitAction != nullptr)
-        quitAction();
+    if (! std::exchange (lost, true))
+        juce::MessageManager::callAsync (quitAction);
+    return 0;
 }
+
+// Called by Xlib after the handler above in place of exit (1). Returning lets the program run
+// on to its normal end: Xlib has marked the connection dead, so every later X call on it
+// returns at once.
+void keepRunning (::Display*, void*) {}
 } // namespace
 
 void keepSessionWhenDisplayIsLost (std::function<void()> quit)
@@ -48,14 +50,16 @@ void keepSessionWhenDisplayIsLost (std::function<void()> quit)
         return;
 
     // The framework loads Xlib at run time rather than linking it; so does this. Xlib before
-    // 1.7 has no exit handler and still ends the process.
+    // 1.7 has no exit handler: there the framework's handling stays.
     juce::DynamicLibrary xlib ("libX11.so.6");
     using SetExitHandler = void (*) (::Display*, XIOErrorExitHandler, void*);
-    if (auto* setExitHandler = reinterpret_cast<SetExitHandler> (xlib.getFunction ("XSetIOErrorExitHandler")))
-    {
-        quitAction = std::move (quit);
-        setExitHandler (display, onDisplayLost, nullptr);
-    }
+    auto* setExitHandler = reinterpret_cast<SetExitHandler> (xlib.getFunction ("XSetIOErrorExitHandler"));
+    if (setExitHandler == nullptr)
+        return;
+
+    quitAction = std::move (quit);
+    setExitHandler (display, keepRunning, nullptr);
+    juce::X11Symbols::getInstance()->xSetIOErrorHandler (onConnectionBroken);
 }
 
 bool displayWasLost() { return lost; }

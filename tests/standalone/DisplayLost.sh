@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The X server ends under the running standalone program, as when a desktop session ends or
 # a Ctrl+C reaches `xvfb-run` first: after a band was added with the mouse, the virtual
-# display is killed, once with the band menu still open. The program still stores the state
-# with the band, the device setup and the muting, says on stderr that the display went away
-# and that the session was kept, and ends with status 0, as a JACK client that has left the
-# server. With a folder where the settings file belongs it says that the session was lost
+# display is killed, once with the Audio/MIDI settings dialog still open. The program still
+# stores the state with the band, the device setup and the muting, says on stderr that the
+# display went away and that the session was kept, and ends with status 0, as a JACK client
+# that has left the server. With a folder where the settings file belongs it says that the session was lost
 # and ends with a non-zero status.
 #
 # Arguments: <standalone program> <state tool> <JACK probe>
@@ -15,10 +15,10 @@ start_jack
 
 program_client_gone() { ! jack_lsp | grep -q "^$kit_title:"; }
 
-#    band menu open  settings
+#    dialog open  settings
 for entry in "no writable" "yes writable" "no folder-in-place"; do
-    read -r menu kind <<< "$entry"
-    case="band menu open: $menu, settings $kind"
+    read -r dialog kind <<< "$entry"
+    case="settings dialog open: $dialog, settings $kind"
     new_home
     [ "$kind" = writable ] || mkdir -p "$settings"
     start_display
@@ -36,9 +36,9 @@ for entry in "no writable" "yes writable" "no folder-in-place"; do
     fi
     locate_editor
     add_band_with_mouse
-    if [ "$menu" = yes ]; then
-        xdotool mousemove "$handleX" "$handleY" click 3
-        wait_until 10 find_window "^menu\$" || fail "$case: the band menu did not open"
+    if [ "$dialog" = yes ]; then
+        choose_options_item 1
+        wait_until 10 find_window "^Audio/MIDI Settings\$" || fail "$case: the settings dialog did not open"
     fi
 
     kill "$displayPid"
