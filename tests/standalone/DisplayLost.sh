@@ -48,10 +48,7 @@ for entry in "no writable" "yes writable" "no folder-in-place"; do
         [ $programStatus -eq 0 ] || fail "$case: the program ended with status $programStatus; output: $(cat "$HOME/program.log")"
         grep -q "the display went away; the session was kept in \"$settings\"" "$HOME/program.log" \
             || fail "$case: stderr does not say that the session was kept: $(cat "$HOME/program.log")"
-        "$stateTool" get-state "$settings" "$HOME/saved.state" || fail "$case: no state stored in $settings"
-        "$stateTool" values "$HOME/saved.state" | grep -qx "b1_used=1" || fail "$case: the stored state lacks the band"
-        "$stateTool" get "$settings" audioSetup > /dev/null || fail "$case: the device setup was not stored"
-        [ "$("$stateTool" get "$settings" shouldMuteInput)" = 1 ] || fail "$case: the muting was not stored"
+        expect_session_stored "$case" 1
         echo "$case: the state with the new band, the device setup and the muting were stored, status 0"
     else
         [ $programStatus -ne 0 ] || fail "$case: the program ended with status 0 although nothing was saved"

@@ -65,25 +65,11 @@ expect_running()
     fi
 }
 
-expect_gain()
-{
-    local case="$1" expected="$2" measured value
-    measured="$("$probe" "$kit_title")" || fail "$case: the probe could not measure the program's audio"
-    for value in $measured; do
-        if [ "$expected" = "-inf" ]; then
-            [ "$value" = "-inf" ] || fail "$case: expected silence, measured $measured dB"
-        else
-            awk -v v="$value" -v e="$expected" 'BEGIN { exit !(v != "-inf" && v - e < 0.1 && e - v < 0.1) }' \
-                || fail "$case: expected a gain of $expected dB, measured $measured dB"
-        fi
-    done
-}
-
 # First start.
 new_home
 start_windowless unset
 expect_running "first start" muted
-expect_gain "first start" -inf
+expect_gain -inf "first start"
 kill -TERM "$programPid"
 wait_for_exit
 "$stateTool" state "$HOME/default.state"
@@ -103,14 +89,11 @@ for entry in "TERM unset" "INT :5917" "HUP no-display"; do
     "$stateTool" put "$settings" shouldMuteInput 0
     start_windowless "$display"
     expect_running "$case" "not muted"
-    expect_gain "$case" 6.00
+    expect_gain 6.00 "$case"
 
     kill -"$signal" "$programPid"
     wait_for_exit
-    "$stateTool" get-state "$settings" "$HOME/saved.state" || fail "$case: no \"filterState\" stored"
-    "$stateTool" values "$HOME/saved.state" | grep -qx "b1_used=1" || fail "$case: the stored state lacks the band"
-    "$stateTool" get "$settings" audioSetup > /dev/null || fail "$case: the device setup was not stored"
-    [ "$("$stateTool" get "$settings" shouldMuteInput)" = 0 ] || fail "$case: the unmuted input was not stored"
+    expect_session_stored "$case" 0
     echo "$case: the band's +6 dB measured; state, device setup and muting stored, status 0"
 done
 
