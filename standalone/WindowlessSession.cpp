@@ -19,10 +19,11 @@ void describeSession (juce::StandalonePluginHolder& holder)
     juce::Logger::writeToLog (juce::String (JucePlugin_Name) + " runs without a window (no display), " + device
                               + ". Ctrl+C, SIGTERM or SIGHUP ends it and keeps its settings.");
 
-    juce::Logger::writeToLog ((bool) holder.getMuteInputValue().getValue() ? "The audio input is muted to avoid a feedback loop and passes silence;"
-                                                                             " to unmute it, start the program once with a display and switch off"
-                                                                             " \"Mute audio input\" in Options > Audio/MIDI Settings... (the choice is kept)."
-                                                                           : "The audio input is not muted.");
+    const bool muted = holder.getMuteInputValue().getValue();
+    juce::Logger::writeToLog (muted ? "The audio input is muted to avoid a feedback loop and passes silence;"
+                                      " to unmute it, start the program once with a display and switch off"
+                                      " \"Mute audio input\" in Options > Audio/MIDI Settings... (the choice is kept)."
+                                    : "The audio input is not muted.");
 }
 } // namespace
 
