@@ -30,15 +30,18 @@ void describeSession (juce::StandalonePluginHolder& holder)
 int runWithoutWindow (const juce::PropertiesFile::Options& settingsOptions)
 {
     SettingsGuard settings (settingsOptions);
+    std::unique_ptr<juce::StandalonePluginHolder> holder;
 
-    // The settings, channels and MIDI choice that the framework's application hands its holder.
-    auto holder = std::make_unique<juce::StandalonePluginHolder> (&settings.openWithoutWindow(), false);
-    describeSession (*holder);
-
+    // Taken over before the device opens, which can take a while: a signal that comes meanwhile
+    // waits for the message loop, and so for the holder.
     handleQuitSignals ([&holder] {
         holder->savePluginState();
         juce::MessageManager::getInstance()->stopDispatchLoop();
     });
+
+    // The settings, channels and MIDI choice that the framework's application hands its holder.
+    holder = std::make_unique<juce::StandalonePluginHolder> (&settings.openWithoutWindow(), false);
+    describeSession (*holder);
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     // Stores the device setup and the muting, and closes the device.
