@@ -4,8 +4,9 @@
 # display is killed, once with the Audio/MIDI settings dialog still open. The program still
 # stores the state with the band, the device setup and the muting, says on stderr that the
 # display went away and that the session was kept, and ends with status 0, as a JACK client
-# that has left the server. With a folder where the settings file belongs it says that the session was lost
-# and ends with a non-zero status.
+# that has left the server. With a folder where the settings file belongs, killed while its
+# warning about that is still open, it says that the session was lost and ends with a
+# non-zero status.
 #
 # Arguments: <standalone program> <state tool> <JACK probe>
 source "$(dirname "$0")/ShellTestKit.sh"
@@ -15,28 +16,23 @@ start_jack
 
 program_client_gone() { ! jack_lsp | grep -q "^$kit_title:"; }
 
-#    dialog open  settings
-for entry in "no writable" "yes writable" "no folder-in-place"; do
-    read -r dialog kind <<< "$entry"
-    case="settings dialog open: $dialog, settings $kind"
+#   open when the display goes         settings
+for entry in "window writable" "settings-dialog writable" "warning folder-in-place"; do
+    read -r open kind <<< "$entry"
+    case="$open open, settings $kind"
     new_home
     [ "$kind" = writable ] || mkdir -p "$settings"
     start_display
     start_program
-    if [ "$kind" = writable ]; then
-        wait_for_window
+    if [ "$open" = warning ]; then
+        wait_until 30 find_window "^Einstellungen k.*nnen nicht gespeichert werden\$" \
+            || fail "$case: no warning that the settings cannot be saved"
     else
-        # The warning about the settings shows in front of the window; OK closes it.
-        wait_until 30 find_window "^Einstellungen k.*nnen nicht gespeichert werden\$" || fail "$case: no warning"
-        warning="$(find_window "^Einstellungen k.*nnen nicht gespeichert werden\$")"
-        read_geometry "$warning"
-        xdotool mousemove "$((geometryX + geometryWidth / 2))" "$((geometryY + geometryHeight - 40))" click 1
-        wait_until 10 window_gone "$warning" || fail "$case: the warning did not close on OK"
         wait_for_window
+        locate_editor
+        add_band_with_mouse
     fi
-    locate_editor
-    add_band_with_mouse
-    if [ "$dialog" = yes ]; then
+    if [ "$open" = settings-dialog ]; then
         choose_options_item 1
         wait_until 10 find_window "^Audio/MIDI Settings\$" || fail "$case: the settings dialog did not open"
     fi
