@@ -194,6 +194,15 @@ TEST (Picture, FrameTitleSubtitleAndHeadings)
                         juce::Colour (0xff8fd0ff), box, juce::Justification::centredLeft);
         })) << heading.text;
     }
+
+    // The hint line of an editor without a band, centred in the bottom strip of the FILTER
+    // and DYNAMIK panel.
+    const juce::Rectangle<int> hintArea (334, 720, 612, 22);
+    EXPECT_TRUE (showsText (image, withAreaFromRowAbove (image, hintArea), hintArea, [&] (juce::Graphics& g) {
+        drawTextIn (g,
+                    juce::String::fromUTF8 ("Kein Band ausgew\xc3\xa4hlt \xe2\x80\x93 Doppelklick in die Kurve oder auf eine Nummer klicken"),
+                    makeFont (12.0f, juce::Font::italic), juce::Colour (0xffa9bbd6), hintArea.toFloat(), juce::Justification::centred);
+    })) << "hint without a band";
 }
 
 TEST (Picture, GridLabelsOfBothAxes)
@@ -208,8 +217,7 @@ TEST (Picture, GridLabelsOfBothAxes)
     {
         double frequency;
         const char* text;
-    } frequencyLabels[] = { { 20.0, "20" },     { 50.0, "50" }, { 100.0, "100" }, { 200.0, "200" },   { 500.0, "500" },
-                            { 1000.0, "1k" },   { 2000.0, "2k" }, { 5000.0, "5k" }, { 10000.0, "10k" }, { 20000.0, "20k" } };
+    } frequencyLabels[] = { { 20.0, "20" }, { 50.0, "50" }, { 100.0, "100" }, { 200.0, "200" }, { 500.0, "500" }, { 1000.0, "1k" }, { 2000.0, "2k" }, { 5000.0, "5k" }, { 10000.0, "10k" }, { 20000.0, "20k" } };
     for (const auto& label : frequencyLabels)
     {
         const juce::Rectangle<float> box (xOfFrequency (label.frequency) - 20.0f, plotBottom + 3.0f, 40.0f, 14.0f);
@@ -286,8 +294,8 @@ TEST (Picture, SpectraBeforeAndAfterTheEqualiser)
         const float t = (y + 0.5f - 1.0f) / plotHeight;
         return juce::Colour (rgb).withAlpha ((juce::uint8) juce::roundToInt (topAlpha + (5.0f - topAlpha) * t));
     };
-    const auto pre = [&] (float y) { return fill (0xffa9bbd6, 48.0f, y); };   // 0x30a9bbd6
-    const auto post = [&] (float y) { return fill (0xff2aa7ff, 82.0f, y); };  // 0xff2aa7ff at alpha 0.32
+    const auto pre = [&] (float y) { return fill (0xffa9bbd6, 48.0f, y); };  // 0x30a9bbd6
+    const auto post = [&] (float y) { return fill (0xff2aa7ff, 82.0f, y); }; // 0xff2aa7ff at alpha 0.32
     const auto preAndPost = [&] (juce::Colour ground, float y) { return ground.overlaidWith (pre (y)).overlaidWith (post (y)); };
 
     const struct
