@@ -6,19 +6,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_LINUX
-    #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #endif
-
-namespace
-{
-// Longest time an event can wait in the queue; well under what a person notices.
-constexpr int checkIntervalMs = 20;
-} // namespace
 
 QueuedWindowEvents::QueuedWindowEvents()
 {
 #if JUCE_LINUX
-    startTimer (checkIntervalMs);
+    // The longest an event waits in the queue; well under what a person notices.
+    startTimer (20);
 #endif
 }
 
