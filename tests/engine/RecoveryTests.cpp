@@ -63,6 +63,7 @@ std::string firstNotFinite (const juce::AudioBuffer<float>& buffer)
                 return "channel " + std::to_string (ch) + ", sample " + std::to_string (i) + ": " + std::to_string (buffer.getSample (ch, i));
     return {};
 }
+
 class RecoveryOnEachLaneWidth : public EachLaneWidth
 {
 };
