@@ -6,7 +6,9 @@
 # Display numbers and JACK server names are chosen per script run, so several scripts can
 # run at once.
 
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails where none may ends the script; it says which, and where.
+trap 'echo "FAILED at ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND" >&2' ERR
 
 kit_title="Divorarorez Odurodavodivuvuva"
 kit_pids=()
