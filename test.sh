@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' formatting, builds, and runs the whole test
 # suite: every test of the release build, then the engine tests under AddressSanitizer and UndefinedBehaviorSanitizer with
-# bounded runs of the state and host session fuzzers (scripts/sanitize.sh), then, unless
+# bounded runs of the state and host session fuzzers (scripts/sanitize.sh), the plug-in driven
+# from a host's threads at once under ThreadSanitizer (scripts/tsan.sh), then, unless
 # WBM_WINDOWS=0, the Windows deliverables cross-built by ./build-windows.sh and tested under
 # Wine. Ends with a summary of all.
 set -uo pipefail
@@ -49,6 +50,8 @@ step "source formatting (scripts/check-format.sh)" "$root/scripts/check-format.s
 step "release build and tests (build/)" release_tests
 step "sanitizer build, engine tests and fuzzing (build-sanitize/)" \
     "$root/scripts/sanitize.sh" -DWBM_WARNINGS_AS_ERRORS=$werror
+step "ThreadSanitizer build and the host threads test (build-tsan/)" \
+    "$root/scripts/tsan.sh" -DWBM_WARNINGS_AS_ERRORS=$werror
 if [ -n "$windows_build" ]; then
     step "Windows build (build-windows/) and its tests under Wine" windows_tests
 fi

@@ -12,7 +12,7 @@
 #include "BandSetting.h"
 #include "EqDisplay.h"
 #include "WellenbildmeisterEditor.h"
-#include "WellenbildmeisterProcessor.h"
+#include "WellenbildmeisterPlugin.h"
 
 #include <juce_events/juce_events.h>
 
@@ -109,7 +109,7 @@ struct Session
         }
     }
 
-    WellenbildmeisterProcessor processor;
+    WellenbildmeisterPlugin processor;
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::Random random { 20240611 };
 };

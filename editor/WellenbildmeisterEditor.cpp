@@ -159,8 +159,3 @@ void WellenbildmeisterEditor::resized()
     outputKnob.slider.setBounds (outputArea.getX() + 8, 564, 72, 118);
     outputMeter.setBounds (outputArea.getRight() - 30, 548, 16, 182);
 }
-
-juce::AudioProcessorEditor* WellenbildmeisterProcessor::createEditor()
-{
-    return new WellenbildmeisterEditor (*this);
-}

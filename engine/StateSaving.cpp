@@ -107,13 +107,13 @@ void setLoadedValuesExactly (const juce::ValueTree& tree, juce::AudioProcessorVa
 
 // A parameter runs with the nearest value it can take (within its range, on its steps). The
 // framework leaves the loaded number in the tree when that gives no change, so a save would
-// write a number that does not run; the returned copy holds the running values instead.
-juce::ValueTree withRunningValues (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts, bool& anyChanged)
+// write a number that does not run; this puts the running values into the tree instead and
+// tells whether any differed.
+bool settleToRunningValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
 {
-    auto settled = tree.createCopy();
-    anyChanged = false;
+    auto anyChanged = false;
 
-    for (auto child : settled)
+    for (auto child : tree)
     {
         if (boundParameter (child, apvts) == nullptr)
             continue;
@@ -126,7 +126,7 @@ juce::ValueTree withRunningValues (const juce::ValueTree& tree, juce::AudioProce
         }
     }
 
-    return settled;
+    return anyChanged;
 }
 
 // What runs in place of a value that is not a finite number (a host may set one) is the
@@ -161,7 +161,7 @@ void WellenbildmeisterProcessor::setStateInformation (const void* data, int size
 
     // Tags compare ignoring case, like the framework's hasTagName, without its debug assertion.
     const auto& tag = xml->getTagName();
-    if (! tag.equalsIgnoreCase (apvts.state.getType().toString()) && ! tag.equalsIgnoreCase (earlierStateType))
+    if (! tag.equalsIgnoreCase (stateType) && ! tag.equalsIgnoreCase (earlierStateType))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
@@ -178,8 +178,9 @@ void WellenbildmeisterProcessor::setStateInformation (const void* data, int size
     setLoadedValuesExactly (tree, apvts);
     apvts.replaceState (tree);
 
-    auto anyChanged = false;
-    const auto settled = withRunningValues (tree, apvts, anyChanged);
-    if (anyChanged)
+    // The tree is now the live state, which the framework's timer writes on the message thread
+    // under the state's lock: it is read back only through a copy taken under that lock.
+    auto settled = apvts.copyState();
+    if (settleToRunningValues (settled, apvts))
         apvts.replaceState (settled);
 }

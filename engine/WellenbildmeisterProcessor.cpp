@@ -90,7 +90,8 @@ void WellenbildmeisterProcessor::releaseResources() {}
 double WellenbildmeisterProcessor::getTailLengthSeconds() const { return 0.0; }
 bool WellenbildmeisterProcessor::acceptsMidi() const { return false; }
 bool WellenbildmeisterProcessor::producesMidi() const { return false; }
-bool WellenbildmeisterProcessor::hasEditor() const { return true; }
+juce::AudioProcessorEditor* WellenbildmeisterProcessor::createEditor() { return nullptr; }
+bool WellenbildmeisterProcessor::hasEditor() const { return false; }
 int WellenbildmeisterProcessor::getNumPrograms() { return 1; }
 int WellenbildmeisterProcessor::getCurrentProgram() { return 0; }
 void WellenbildmeisterProcessor::setCurrentProgram (int) {}
@@ -145,9 +146,4 @@ int WellenbildmeisterProcessor::readDisplayScale() const noexcept
 bool WellenbildmeisterProcessor::isBandUsed (int bandIndex) const
 {
     return load (bandParams[(size_t) bandIndex].used) > 0.5f;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new WellenbildmeisterProcessor();
 }

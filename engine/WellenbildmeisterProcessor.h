@@ -26,7 +26,7 @@ public:
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
-    juce::AudioProcessorEditor* createEditor() override; // defined with the editor
+    juce::AudioProcessorEditor* createEditor() override; // none: the plug-in's processor adds the editor
     bool hasEditor() const override;
     int getNumPrograms() override;
     int getCurrentProgram() override;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds in Release into build/: everything (plug-in, standalone program,
-# tests, benchmark), or only the targets named in WBM_BUILD_TARGETS. Extra arguments go to
-# the CMake configure step.
+# Configures and builds in Release into build/ (or the folder WBM_BUILD_DIR names):
+# everything (plug-in, standalone program, tests, benchmark), or only the targets named in
+# WBM_BUILD_TARGETS. Extra arguments go to the CMake configure step, after the defaults.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build"
+build="${WBM_BUILD_DIR:-$root/build}"
 
 # JUCE stamps build dates into its sources; these settings let ccache hit across clones.
 export CCACHE_SLOPPINESS=time_macros

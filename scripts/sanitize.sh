@@ -30,7 +30,7 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
     -DWBM_SANITIZE=ON "$@"
 cmake --build "$build" --parallel "$(nproc)" \
-    --target WellenbildmeisterTests WellenbildmeisterStateFuzzer WellenbildmeisterHostSessionFuzzer
+    --target WellenbildmeisterEngineTests WellenbildmeisterStateFuzzer WellenbildmeisterHostSessionFuzzer
 
 (cd "$build" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)")
 

@@ -7,9 +7,9 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-WBM_BUILD_TARGETS=WellenbildmeisterTests "$root/scripts/build.sh" > /dev/null
+WBM_BUILD_TARGETS=WellenbildmeisterEditorTests "$root/scripts/build.sh" > /dev/null
 
-"$root/build/tests/WellenbildmeisterTests" --gtest_filter='EqDisplayPainting.EditorShowsRealAudioAndTheBandsAHostSet' \
+"$root/build/tests/WellenbildmeisterEditorTests" --gtest_filter='EqDisplayPainting.EditorShowsRealAudioAndTheBandsAHostSet' \
     --gtest_brief=1 > /dev/null
 mkdir -p "$root/docs"
 cp "$root/build/tests/editor-scene.png" "$root/docs/editor.png"

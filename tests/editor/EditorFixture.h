@@ -2,6 +2,7 @@
 
 #include "TestHelpers.h"
 #include "WellenbildmeisterEditor.h"
+#include "WellenbildmeisterPlugin.h"
 
 #include <map>
 #include <memory>
@@ -10,7 +11,8 @@
 
 namespace editor_testing
 {
-// A real processor with its real editor, built after the test has set up the processor.
+// The plug-in's real processor with its real editor, built after the test has set up the
+// processor.
 struct EditorFixture
 {
     WellenbildmeisterEditor& openEditor()
@@ -19,7 +21,7 @@ struct EditorFixture
         return *editor;
     }
 
-    WellenbildmeisterProcessor processor;
+    WellenbildmeisterPlugin processor;
     std::unique_ptr<WellenbildmeisterEditor> editor;
 };
 

@@ -3,6 +3,7 @@
 #include "OutputMeter.h"
 #include "TestHelpers.h"
 #include "WellenbildmeisterEditor.h"
+#include "WellenbildmeisterPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -515,7 +516,7 @@ TEST (EqDisplayPainting, EditorShowsRealAudioAndTheBandsAHostSet)
     // A session: four bands set through the host parameters (one dynamic bell that acts),
     // music-like audio (a low chord over noise falling towards the highs) played through the
     // processor, and the display's timer ticking every 32 ms of audio as the 33 ms timer would.
-    WellenbildmeisterProcessor processor;
+    WellenbildmeisterPlugin processor;
     prepareAsHost (processor, 48000.0, 512);
     useBand (processor, 0, FilterType::lowShelf, 100.0f, 3.0f);
     useBand (processor, 1, FilterType::bell, 400.0f, -4.0f, 1.4f);

@@ -327,6 +327,22 @@ TEST (WellenbildmeisterEditor, EmbedsTheBadgeAsSvgThatMakesADrawable)
     EXPECT_TRUE (content.hintText.isEmpty());
 }
 
+TEST (WellenbildmeisterEditor, IsThePluginsWindowWhileTheEngineAloneHasNone)
+{
+    // The framework's wrappers make the processor with createPluginFilter and ask it for its
+    // editor.
+    std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+    ASSERT_NE (dynamic_cast<WellenbildmeisterProcessor*> (plugin.get()), nullptr);
+    EXPECT_TRUE (plugin->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    EXPECT_NE (dynamic_cast<WellenbildmeisterEditor*> (editor.get()), nullptr);
+    plugin->editorBeingDeleted (editor.get());
+
+    WellenbildmeisterProcessor engine;
+    EXPECT_FALSE (engine.hasEditor());
+    EXPECT_EQ (engine.createEditorIfNeeded(), nullptr);
+}
+
 TEST (WellenbildmeisterEditor, BindsTheLowestBandInUseWhenItOpens)
 {
     // Its timer is the framework's, reachable as a host or a benchmark would reach it.
