@@ -37,7 +37,7 @@ public:
     float getValueForText (const juce::String& text) const override
     {
         if (const auto typed = textToValue (text))
-            return normalisedRunningAt (*this, *typed).value_or (this->convertTo0to1 (*typed)); // limited to the range
+            return normalisedRunningAt (*this, *typed); // limited to the range
         return static_cast<const juce::AudioProcessorParameter*> (this)->getValue();
     }
 
@@ -112,28 +112,34 @@ juce::NormalisableRange<float> makeSkewedRange (float min, float max, float cent
 
 // The parameter keeps the plain value of what it is set to, and the running value is read back
 // through the normalised form: on a skewed range neither conversion is exact in single precision.
-std::optional<float> normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain)
+float normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain)
 {
     const auto runsAt = [&parameter] (float normalised) {
         return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
     };
+    const auto distance = [plain] (float running) { return std::abs ((double) running - (double) plain); };
 
-    // Measured on every range: a few float steps at most.
+    // Measured on every range: the nearest value lies a few float steps from the framework's own
+    // conversion at most.
     constexpr int stepsToTry = 16;
     auto above = parameter.convertTo0to1 (plain), below = above;
+    auto nearest = above;
 
     for (int step = 0; step <= stepsToTry; ++step)
     {
-        if (runsAt (above) == plain)
-            return above;
-        if (runsAt (below) == plain)
-            return below;
+        for (const auto candidate : { above, below })
+        {
+            if (runsAt (candidate) == plain)
+                return candidate;
+            if (distance (runsAt (candidate)) < distance (runsAt (nearest)))
+                nearest = candidate;
+        }
 
         above = std::nextafter (above, 1.0f);
         below = std::nextafter (below, 0.0f);
     }
 
-    return std::nullopt;
+    return nearest;
 }
 
 juce::String decimalText (double value, int decimals)

@@ -67,10 +67,10 @@ juce::String bandParamId (int bandIndex, const char* field);
 
 juce::NormalisableRange<float> makeSkewedRange (float min, float max, float centre);
 
-// A normalised value, near the framework's own for the plain value, with which the parameter
-// runs at exactly that plain value; none when it cannot run at it. Loaded states and typed
-// values set a parameter through it.
-std::optional<float> normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain);
+// The normalised value, near the framework's own for the plain value, with which the parameter
+// runs at the value nearest that plain value that it can hold: the plain value itself where it
+// can. Loaded states and typed values set a parameter through it.
+float normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain);
 
 // A number with a fixed count of decimals; one that shows as zero shows no minus sign.
 juce::String decimalText (double value, int decimals);

@@ -86,22 +86,25 @@ void keepParametersWithoutUsableValues (juce::ValueTree& tree, juce::AudioProces
 
 // The framework restores a value by setting the normalised value it computes for it, so a
 // value on a skewed range would come back a few float steps off and move further with each
-// save and load. Each parameter that can run with its loaded value exactly is set so before
-// the tree is handed over, and the framework then finds nothing left to change.
-void setLoadedValuesExactly (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+// save and load. Each parameter is set to run at the value nearest its loaded one (exactly
+// that where it can) before the tree is handed over, and the tree is given that value, so
+// the framework finds nothing left to change.
+void setLoadedValuesExactly (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
 {
-    for (const auto& child : tree)
+    for (auto child : tree)
     {
         auto* parameter = boundParameter (child, apvts);
         if (parameter == nullptr || ! child.hasProperty (valueProperty))
             continue;
 
         const auto loaded = (float) child.getProperty (valueProperty);
-        if (apvts.getRawParameterValue (parameter->paramID)->load() == loaded)
+        auto& running = *apvts.getRawParameterValue (parameter->paramID);
+        if (running.load() == loaded)
             continue;
 
-        if (const auto normalised = normalisedRunningAt (*parameter, loaded))
-            parameter->setValueNotifyingHost (*normalised);
+        parameter->setValueNotifyingHost (normalisedRunningAt (*parameter, loaded));
+        if (running.load() != loaded)
+            child.setProperty (valueProperty, running.load(), nullptr);
     }
 }
 

@@ -492,14 +492,33 @@ TEST_F (ParameterTable, TypedTextRunsAsAStateHoldingItsNumber)
         return processor.apvts.getRawParameterValue (id)->load();
     };
 
+    // The value nearest the number (read in single precision, as parameters take it) among those
+    // the parameter runs at when set to the normalised values around the framework's conversion.
+    const auto nearestHeld = [this] (const juce::String& id, double number) {
+        number = (double) (float) number;
+        auto& p = parameter (id);
+        auto normalised = p.convertTo0to1 ((float) number);
+        for (int step = 0; step < 64; ++step)
+            normalised = std::nextafter (normalised, 0.0f);
+        auto nearest = std::numeric_limits<double>::infinity();
+        for (int step = 0; step <= 128; ++step, normalised = std::nextafter (normalised, 1.0f))
+        {
+            p.setValueNotifyingHost (normalised);
+            const auto running = (double) processor.apvts.getRawParameterValue (id)->load();
+            if (std::abs (running - number) < std::abs (nearest - number))
+                nearest = running;
+        }
+        return (float) nearest;
+    };
+
     // Where a range cannot hold the number itself in single precision (1000 Hz on the skewed
-    // frequency range, -0.1 dB on the output's steps), both run a float step or so away.
+    // frequency range, -0.1 dB on the output's steps), both run at the nearest value it holds.
     for (const auto& c : typed)
     {
         SCOPED_TRACE (std::string (c.id) + " \"" + c.text + "\"");
         const auto running = runningOfTyped (c.id, utf8 (c.text));
         EXPECT_EQ (exactly (running), exactly (runningOfState (c.id, c.number)));
-        EXPECT_NEAR (running, c.number, 1.0e-5 * std::max (1.0, std::abs (c.number)));
+        EXPECT_LE (std::abs ((double) running - (double) (float) c.number), std::abs ((double) nearestHeld (c.id, c.number) - (double) (float) c.number));
     }
 
     // Every text shown along each float parameter's range, typed back in.
@@ -512,10 +531,14 @@ TEST_F (ParameterTable, TypedTextRunsAsAStateHoldingItsNumber)
         {
             const auto text = p.getText ((float) i / (float) positions, 0);
             const auto viaText = runningOfTyped (id, text);
-            const auto viaState = runningOfState (id, testing_helpers::numberShownBy (text));
-            if (viaText != viaState)
+            const auto number = testing_helpers::numberShownBy (text);
+            const auto viaState = runningOfState (id, number);
+            const auto nearest = nearestHeld (id, number);
+            const auto held = (double) (float) number;
+            if (viaText != viaState || std::abs ((double) viaText - held) > std::abs ((double) nearest - held))
                 mismatches.push_back (std::string (id) + " \"" + text.toStdString() + "\" runs at " + exactly (viaText)
-                                      + ", a state holding its number at " + exactly (viaState));
+                                      + ", a state holding its number at " + exactly (viaState) + ", the nearest held value is "
+                                      + exactly (nearest));
         }
     }
     EXPECT_TRUE (mismatches.empty()) << mismatches.size() << " texts, the first: " << (mismatches.empty() ? "" : mismatches.front());
