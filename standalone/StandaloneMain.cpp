@@ -2,6 +2,7 @@
 // the application opens it and after it ends, quit signals turned into the system's quit
 // request, and the window icon set once the main window exists.
 
+#include "JackMessages.h"
 #include "QuitSignals.h"
 #include "SettingsFile.h"
 #include "SettingsGuard.h"
@@ -31,6 +32,7 @@ extern "C" JUCE_MAIN_FUNCTION
         return 1;
     }
 
+    silenceJackLibraryMessages();
     keepUnreadableSettingsFile (standaloneSettingsOptions());
     deliverQuitSignalsAsQuitRequests();
 
