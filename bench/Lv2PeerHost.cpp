@@ -156,7 +156,7 @@ enum class PortKind
 {
     audioIn,
     audioOut,
-    silentIn, // side-chain and CV inputs
+    silentIn,   // side-chain and CV inputs
     scratchOut, // CV outputs
     controlIn,
     controlOut,
@@ -168,7 +168,7 @@ struct Port
 {
     PortKind kind;
     std::string symbol;
-    float value; // a control input's setting
+    float value;     // a control input's setting
     int channel = 0; // an audio port's place among the plug-in's audio inputs or outputs
 };
 
@@ -231,7 +231,9 @@ std::vector<Port> readPorts (LilvWorld* world, const LilvPlugin* plugin)
         else
             std::fprintf (stderr, "port %s has a type this host does not know; it gets a silent buffer\n", info.symbol.c_str());
 
-        info.value = ! std::isnan (defaults[index]) ? defaults[index] : ! std::isnan (minima[index]) ? minima[index] : 0.0f;
+        info.value = defaults[index];
+        if (std::isnan (info.value))
+            info.value = std::isnan (minima[index]) ? 0.0f : minima[index];
         ports.push_back (info);
     }
 
@@ -367,7 +369,7 @@ int main (int argc, char** argv)
             auto& instance = instances[(size_t) (stage * instancesPerStage + slot)];
             instance.schedule.reset (new LV2_Worker_Schedule { instance.worker.get(), Worker::schedule });
             LV2_Feature workerFeature { LV2_WORKER__schedule, instance.schedule.get() };
-            const LV2_Feature* features[] { &mapFeature,   &unmapFeature,    &logFeature, &optionsFeature, &boundedFeature,
+            const LV2_Feature* features[] { &mapFeature, &unmapFeature, &logFeature, &optionsFeature, &boundedFeature,
                                             &fixedFeature, &powerOf2Feature, &workerFeature, nullptr };
             instance.lilv = lilv_plugin_instantiate (plugin, PeerMethod::sampleRate, features);
             if (instance.lilv == nullptr)
@@ -420,12 +422,14 @@ int main (int argc, char** argv)
         }
     }
 
+    const char* channelNote = "";
+    if (options.dualMono)
+        channelNote = ", one instance per channel";
+    else if (rightPassesThrough)
+        channelNote = ", the left channel processed and the right passed through";
     auto* name = lilv_plugin_get_name (plugin);
     std::printf ("plug-in: %s (%s), %d audio in, %d audio out%s\n", lilv_node_as_string (name), options.uri.c_str(), audioIns,
-                 audioOuts,
-                 options.dualMono         ? ", one instance per channel"
-                 : rightPassesThrough ? ", the left channel processed and the right passed through"
-                                          : "");
+                 audioOuts, channelNote);
     lilv_node_free (name);
     for (const auto& [symbol, value] : options.controls)
         std::printf ("control: %s = %g\n", symbol.c_str(), (double) value);
