@@ -36,13 +36,13 @@ step() {
 
 release_tests() {
     "$root/scripts/build.sh" -DWBM_WARNINGS_AS_ERRORS=$werror -DWBM_WINDOWS_BUILD="$windows_build" &&
-        (cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --label-exclude windows)
+        (cd "$root/build" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --label-exclude windows)
 }
 
 # The tests under Wine are registered in build/ (tests/windows) and use its Linux programs.
 windows_tests() {
     "$root/build-windows.sh" -DWBM_WARNINGS_AS_ERRORS=$werror &&
-        (cd "$root/build" && ctest --output-on-failure --parallel "$(nproc)" --label-regex windows)
+        (cd "$root/build" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)" --label-regex windows)
 }
 
 step "source formatting (scripts/check-format.sh)" "$root/scripts/check-format.sh"

@@ -34,8 +34,7 @@ void WellenbildmeisterEditor::selectBand (int band)
         using Apvts = juce::AudioProcessorValueTreeState;
         auto& apvts = eqProcessor.apvts;
         for (size_t i = 0; i < knobs.size(); ++i)
-            knobs[i].attachment = std::make_unique<Apvts::SliderAttachment> (apvts, bandParamId (band, knobFields[i]),
-                                                                             knobs[i].slider);
+            knobs[i].attachment = std::make_unique<KnobAttachment> (apvts, bandParamId (band, knobFields[i]), knobs[i].slider);
         activeAttachment = std::make_unique<Apvts::ButtonAttachment> (apvts, bandParamId (band, "on"), activeButton);
         typeAttachment = std::make_unique<Apvts::ComboBoxAttachment> (apvts, bandParamId (band, "type"), typeCombo);
         slopeAttachment = std::make_unique<Apvts::ComboBoxAttachment> (apvts, bandParamId (band, "slope"), slopeCombo);

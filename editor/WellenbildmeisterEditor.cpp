@@ -77,8 +77,7 @@ WellenbildmeisterEditor::WellenbildmeisterEditor (WellenbildmeisterProcessor& pr
     setupKnob (knobs[6], "Release", juce::String::fromUTF8 ("Wie schnell sie wieder loslässt"));
     setupKnob (outputKnob, "Ausgang", "Ausgangspegel");
     outputKnob.label.setVisible (false); // the panel heading names the knob
-    outputKnob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        eqProcessor.apvts, "output", outputKnob.slider);
+    outputKnob.attachment = std::make_unique<KnobAttachment> (eqProcessor.apvts, "output", outputKnob.slider);
 
     content.addAndMakeVisible (outputMeter);
 

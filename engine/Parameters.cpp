@@ -1,7 +1,9 @@
 #include "Parameters.h"
 
 #include "SwitchParameter.h"
+#include "TypedNumber.h"
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,8 +20,9 @@ juce::ParameterID makeId (const juce::String& id)
 using TextToValue = std::function<std::optional<float> (const juce::String&)>;
 
 // A parameter that reads typed text, from the editor's value boxes or a host's own text entry,
-// as its plain value. Text that names no value of the parameter leaves it where it is: the
-// framework has no way to refuse a text, so the current value is the answer.
+// as its plain value, and runs at it exactly where a state holding that value would. Text that
+// names no value of the parameter leaves it where it is: the framework has no way to refuse a
+// text, so the current value is the answer.
 template <typename Parameter>
 class TypedParameter : public Parameter
 {
@@ -34,7 +37,7 @@ public:
     float getValueForText (const juce::String& text) const override
     {
         if (const auto typed = textToValue (text))
-            return this->convertTo0to1 (*typed); // limits it to the range
+            return normalisedRunningAt (*this, *typed).value_or (this->convertTo0to1 (*typed)); // limited to the range
         return static_cast<const juce::AudioProcessorParameter*> (this)->getValue();
     }
 
@@ -42,53 +45,14 @@ private:
     TextToValue textToValue;
 };
 
-struct Unit
+const std::vector<TypedUnit> hertz { { "", 1.0 }, { "hz", 1.0 }, { "k", 1000.0 }, { "khz", 1000.0 } };
+const std::vector<TypedUnit> decibels { { "", 1.0 }, { "db", 1.0 } };
+const std::vector<TypedUnit> milliseconds { { "", 1.0 }, { "ms", 1.0 }, { "s", 1000.0 } };
+const std::vector<TypedUnit> noUnit { { "", 1.0 } };
+
+TextToValue numberIn (const std::vector<TypedUnit>& units)
 {
-    const char* name; // lower case; "" for a bare number
-    double factor;    // to the parameter's own unit
-};
-
-const std::vector<Unit> hertz { { "", 1.0 }, { "hz", 1.0 }, { "k", 1000.0 }, { "khz", 1000.0 } };
-const std::vector<Unit> decibels { { "", 1.0 }, { "db", 1.0 } };
-const std::vector<Unit> milliseconds { { "", 1.0 }, { "ms", 1.0 }, { "s", 1000.0 } };
-const std::vector<Unit> noUnit { { "", 1.0 } };
-
-bool isDigit (juce::juce_wchar c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// A number as people type it: an optional sign, digits with a decimal point or comma, then
-// one of the units, any case, with or without spaces between.
-std::optional<float> readNumber (const juce::String& typed, const std::vector<Unit>& units)
-{
-    const auto text = typed.trim().replaceCharacter (',', '.');
-    int end = 0;
-    const bool negative = text[0] == '-';
-    if (negative || text[0] == '+')
-        ++end;
-
-    const int numberStart = end;
-    int digits = 0;
-    for (; isDigit (text[end]); ++end)
-        ++digits;
-    if (text[end] == '.')
-        for (++end; isDigit (text[end]); ++end)
-            ++digits;
-    if (digits == 0)
-        return {};
-
-    const auto magnitude = text.substring (numberStart, end).getDoubleValue();
-    const auto unit = text.substring (end).trim().toLowerCase();
-    for (const auto& candidate : units)
-        if (unit == candidate.name)
-            return (float) ((negative ? -magnitude : magnitude) * candidate.factor);
-    return {};
-}
-
-TextToValue numberIn (const std::vector<Unit>& units)
-{
-    return [&units] (const juce::String& text) { return readNumber (text, units); };
+    return [&units] (const juce::String& text) { return readTypedNumber (text.getCharPointer(), units); };
 }
 
 TextToValue choiceIndexOf (const juce::StringArray& choices)
@@ -101,24 +65,9 @@ TextToValue choiceIndexOf (const juce::StringArray& choices)
     };
 }
 
-// The switches' own texts "On" and "Off", the words the framework reads for them, or a number.
-std::optional<float> switchValueOf (const juce::String& text)
-{
-    const auto word = text.trim().toLowerCase();
-    for (const char* on : { "on", "yes", "true" })
-        if (word == on)
-            return 1.0f;
-    for (const char* off : { "off", "no", "false" })
-        if (word == off)
-            return 0.0f;
-    if (const auto number = readNumber (word, noUnit))
-        return *number != 0.0f ? 1.0f : 0.0f;
-    return {};
-}
-
 std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
                                                       juce::NormalisableRange<float> range, float defaultValue,
-                                                      juce::String (*toText) (float, int), const std::vector<Unit>& units)
+                                                      juce::String (*toText) (float, int), const std::vector<TypedUnit>& units)
 {
     return std::make_unique<TypedParameter<juce::AudioParameterFloat>> (
         numberIn (units), makeId (id), name, range, defaultValue,
@@ -133,9 +82,9 @@ std::unique_ptr<juce::AudioParameterChoice> makeChoice (const juce::ParameterID&
                                                                          defaultIndex, attributes);
 }
 
-std::unique_ptr<juce::AudioParameterBool> makeSwitch (const juce::ParameterID& id, const juce::String& name, bool defaultOn)
+std::unique_ptr<SwitchParameter> makeSwitch (const juce::ParameterID& id, const juce::String& name, bool defaultOn)
 {
-    return std::make_unique<TypedParameter<SwitchParameter>> (switchValueOf, id, name, defaultOn);
+    return std::make_unique<SwitchParameter> (id, name, defaultOn);
 }
 
 juce::NormalisableRange<float> makeLinearRange (float min, float max, float step)
@@ -159,6 +108,32 @@ juce::NormalisableRange<float> makeSkewedRange (float min, float max, float cent
     juce::NormalisableRange<float> range (min, max, 0.0f, 1.0f, false);
     range.setSkewForCentre (centre);
     return range;
+}
+
+// The parameter keeps the plain value of what it is set to, and the running value is read back
+// through the normalised form: on a skewed range neither conversion is exact in single precision.
+std::optional<float> normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain)
+{
+    const auto runsAt = [&parameter] (float normalised) {
+        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+    };
+
+    // Measured on every range: a few float steps at most.
+    constexpr int stepsToTry = 16;
+    auto above = parameter.convertTo0to1 (plain), below = above;
+
+    for (int step = 0; step <= stepsToTry; ++step)
+    {
+        if (runsAt (above) == plain)
+            return above;
+        if (runsAt (below) == plain)
+            return below;
+
+        above = std::nextafter (above, 1.0f);
+        below = std::nextafter (below, 0.0f);
+    }
+
+    return std::nullopt;
 }
 
 juce::String decimalText (double value, int decimals)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 
 // The parameter table as hosts, the editor and the state see it. The order in which
 // createParameterLayout adds the parameters is the host order and must never change.
@@ -65,6 +66,11 @@ juce::String slopeText (int slopeIndex);
 juce::String bandParamId (int bandIndex, const char* field);
 
 juce::NormalisableRange<float> makeSkewedRange (float min, float max, float centre);
+
+// A normalised value, near the framework's own for the plain value, with which the parameter
+// runs at exactly that plain value; none when it cannot run at it. Loaded states and typed
+// values set a parameter through it.
+std::optional<float> normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain);
 
 // A number with a fixed count of decimals; one that shows as zero shows no minus sign.
 juce::String decimalText (double value, int decimals);

@@ -84,34 +84,6 @@ void keepParametersWithoutUsableValues (juce::ValueTree& tree, juce::AudioProces
     }
 }
 
-// A normalised value, near the framework's own for the plain value, with which the parameter
-// runs at exactly that plain value; none when it cannot run at it. The parameter keeps the
-// plain value of what it is set to, and the running value is read back through the normalised
-// form: on a skewed range neither conversion is exact in single precision.
-std::optional<float> normalisedRunningAt (const juce::RangedAudioParameter& parameter, float plain)
-{
-    const auto runsAt = [&parameter] (float normalised) {
-        return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
-    };
-
-    // Measured on every range: a few float steps at most.
-    constexpr int stepsToTry = 16;
-    auto above = parameter.convertTo0to1 (plain), below = above;
-
-    for (int step = 0; step <= stepsToTry; ++step)
-    {
-        if (runsAt (above) == plain)
-            return above;
-        if (runsAt (below) == plain)
-            return below;
-
-        above = std::nextafter (above, 1.0f);
-        below = std::nextafter (below, 0.0f);
-    }
-
-    return std::nullopt;
-}
-
 // The framework restores a value by setting the normalised value it computes for it, so a
 // value on a skewed range would come back a few float steps off and move further with each
 // save and load. Each parameter that can run with its loaded value exactly is set so before

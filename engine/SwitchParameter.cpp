@@ -1,32 +1,63 @@
 #include "SwitchParameter.h"
 
+#include "TypedNumber.h"
+
 #include <cmath>
 
-namespace
+SwitchParameter::SwitchParameter (const juce::ParameterID& parameterId, const juce::String& parameterName, bool defaultOn)
+    : RangedAudioParameter (parameterId, parameterName)
+    , defaultState (defaultOn ? 1.0f : 0.0f)
+    , state (defaultState)
 {
-// JUCE 7's switch keeps its value and its setter private, and a setter that is overridden
-// cannot hand on to it. The names used in an explicit instantiation are exempt from access
-// checks, which lets the override store the state where the framework's switch keeps it,
-// so that everything reading the switch (get, getValue, its texts) sees the same state.
-using HeldValue = std::atomic<float> juce::AudioParameterBool::*;
+}
 
-HeldValue heldValue();
-
-template <HeldValue member>
-struct HeldValueOfSwitch
+float SwitchParameter::getValue() const
 {
-    friend HeldValue heldValue() { return member; }
-};
-
-template struct HeldValueOfSwitch<&juce::AudioParameterBool::value>;
-} // namespace
+    return state.load();
+}
 
 void SwitchParameter::setValue (float newValue)
 {
-    const auto& asParameter = static_cast<const juce::AudioProcessorParameter&> (*this);
+    // The framework's rounding of a normalised value to the nearer of the two states.
+    state = std::isfinite (newValue) ? convertFrom0to1 (newValue) : defaultState;
+}
 
-    // The framework's own rounding of a normalised value to the switch's two states.
-    const auto state = std::isfinite (newValue) ? convertFrom0to1 (newValue) : asParameter.getDefaultValue();
-    (this->*heldValue()) = state;
-    valueChanged (get());
+float SwitchParameter::getDefaultValue() const
+{
+    return defaultState;
+}
+
+int SwitchParameter::getNumSteps() const
+{
+    return 2;
+}
+
+bool SwitchParameter::isDiscrete() const
+{
+    return true;
+}
+
+bool SwitchParameter::isBoolean() const
+{
+    return true;
+}
+
+juce::String SwitchParameter::getText (float normalisedValue, int) const
+{
+    return normalisedValue >= 0.5f ? TRANS ("On") : TRANS ("Off");
+}
+
+float SwitchParameter::getValueForText (const juce::String& text) const
+{
+    const auto word = text.trim().toLowerCase();
+    for (const char* on : { "on", "yes", "true" })
+        if (word == on)
+            return 1.0f;
+    for (const char* off : { "off", "no", "false" })
+        if (word == off)
+            return 0.0f;
+
+    if (const auto number = readTypedNumber (word.getCharPointer(), { { "", 1.0 } }))
+        return *number != 0.0f ? 1.0f : 0.0f;
+    return getValue();
 }

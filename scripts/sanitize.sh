@@ -34,7 +34,7 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel "$(nproc)" \
     --target WellenbildmeisterTests WellenbildmeisterStateFuzzer WellenbildmeisterHostSessionFuzzer
 
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)")
+(cd "$build" && ctest --output-on-failure --no-tests=error --parallel "$(nproc)")
 
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
@@ -49,7 +49,11 @@ fuzz() {
     corpus="$(mktemp -d)"
     workFolders+=("$corpus")
     for seeds in "$@"; do
-        [ -d "$seeds" ] && find "$seeds" -type f -exec cp {} "$corpus"/ \;
+        if [ ! -d "$seeds" ]; then
+            echo "The $name fuzzer's seed folder $seeds is missing" >&2
+            exit 1
+        fi
+        find "$seeds" -type f -exec cp {} "$corpus"/ \;
     done
     echo "Fuzzing $name for $fuzzSeconds s (log: $log)"
     if ! ASAN_OPTIONS="$fuzzAsanOptions" "$program" -max_total_time="$fuzzSeconds" \

@@ -13,6 +13,7 @@ namespace
 // A signal handler may do next to nothing: it writes one byte into this pipe, and the
 // message loop, which watches the pipe's other end, does the rest on the message thread.
 int quitPipe[2] = { -1, -1 };
+std::function<void()> quitAction;
 
 void onQuitSignal (int)
 {
@@ -29,14 +30,14 @@ void onQuitPipeReadable (int fd)
     {
     }
 
-    // The framework's application stores the state, closes any open dialog and quits.
-    if (auto* application = juce::JUCEApplicationBase::getInstance())
-        application->systemRequestedQuit();
+    if (quitAction != nullptr)
+        quitAction();
 }
 } // namespace
 
-void deliverQuitSignalsAsQuitRequests()
+void handleQuitSignals (std::function<void()> quit)
 {
+    quitAction = std::move (quit);
     if (::pipe2 (quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
 
@@ -52,5 +53,5 @@ void deliverQuitSignalsAsQuitRequests()
 }
 #else
 // Elsewhere the framework itself turns the system's requests into systemRequestedQuit.
-void deliverQuitSignalsAsQuitRequests() {}
+void handleQuitSignals (std::function<void()>) {}
 #endif

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
+
 // SIGTERM, SIGINT and SIGHUP (a desktop session that ends, `kill` or a service manager
-// stopping the program, Ctrl+C, a terminal that is closed) reach the running application as
-// the system's request to quit, which stores the equaliser's state exactly as the window's
-// close button does and ends the program normally. Call on the message thread once the
-// framework is initialised; later signals wait in a pipe until the message loop runs.
-void deliverQuitSignalsAsQuitRequests();
+// stopping the program, Ctrl+C, a terminal that is closed) call `quit` on the message thread,
+// which stores the equaliser's state exactly as the window's close button does and ends the
+// program normally. Call on the message thread once the framework is initialised; later
+// signals wait in a pipe until the message loop runs.
+void handleQuitSignals (std::function<void()> quit);

@@ -35,13 +35,11 @@ void SettingsGuard::takeOverFromWindow()
     framework->setNeedsToBeSaved (false);
     holder->settings.setNonOwned (settings.get());
 
-    const auto problem = settingsFileWriteProblem (settings->getFile());
+    whatIsKept = "the audio setup, the window's place and the equaliser's state";
+    const auto problem = reportWriteProblem (" Options > Save current state... keeps the state in a file of your choice.");
     if (problem.isEmpty())
         return;
 
-    juce::Logger::writeToLog ("The settings cannot be saved (" + problem + "): the audio setup, the window's place"
-                              + " and the equaliser's state will be lost when the program ends."
-                              + " Options > Save current state... keeps the state in a file of your choice.");
     juce::AlertWindow::showMessageBoxAsync (
         juce::MessageBoxIconType::WarningIcon,
         juce::String::fromUTF8 ("Einstellungen können nicht gespeichert werden"),
@@ -49,6 +47,26 @@ void SettingsGuard::takeOverFromWindow()
             + juce::String::fromUTF8 (").\n\nBeim Beenden gehen die Audio-Einstellungen und der Zustand des"
                                       " Equalizers verloren. Über Options > Save current state... lässt sich"
                                       " der Zustand in einer Datei Ihrer Wahl sichern."));
+}
+
+juce::PropertiesFile& SettingsGuard::openWithoutWindow()
+{
+    if (settings == nullptr)
+    {
+        settings = std::make_unique<juce::PropertiesFile> (options);
+        whatIsKept = "the audio setup and the equaliser's state";
+        reportWriteProblem ({});
+    }
+    return *settings;
+}
+
+juce::String SettingsGuard::reportWriteProblem (const juce::String& advice) const
+{
+    const auto problem = settingsFileWriteProblem (settings->getFile());
+    if (problem.isNotEmpty())
+        juce::Logger::writeToLog ("The settings cannot be saved (" + problem + "): " + whatIsKept
+                                  + " will be lost when the program ends." + advice);
+    return problem;
 }
 
 bool SettingsGuard::saveAtExit()
@@ -59,7 +77,7 @@ bool SettingsGuard::saveAtExit()
     const auto problem = settingsFileWriteProblem (settings->getFile());
     juce::Logger::writeToLog ("The settings could not be saved to " + settings->getFile().getFullPathName().quoted()
                               + (problem.isEmpty() ? juce::String() : " (" + problem + ")")
-                              + ": the audio setup, the window's place and the equaliser's state of this session are lost.");
+                              + ": " + whatIsKept + " of this session are lost.");
 
     // Told once: the settings object would otherwise try again as it is deleted.
     settings->setNeedsToBeSaved (false);

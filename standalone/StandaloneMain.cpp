@@ -1,19 +1,29 @@
 // The program's entry point: the framework's own, with the settings file looked after before
-// the application opens it and after it ends, quit signals turned into the system's quit
-// request, and the window icon set once the main window exists.
+// the application opens it and after it ends, quit signals and a lost display turned into the
+// system's quit request, and the window icon set once the main window exists. Without a
+// display the framework's plug-in holder runs alone.
 
+#include "DisplayConnection.h"
 #include "JackMessages.h"
 #include "QuitSignals.h"
 #include "SettingsFile.h"
 #include "SettingsGuard.h"
 #include "WindowIcon.h"
+#include "WindowlessSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
-#include <iostream>
-
 juce::JUCEApplicationBase* juce_CreateApplication(); // the framework's standalone application
+
+namespace
+{
+// The framework's application stores the state, closes any open dialog and quits.
+void askApplicationToQuit()
+{
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}
+} // namespace
 
 extern "C" JUCE_MAIN_FUNCTION
 {
@@ -22,19 +32,15 @@ extern "C" JUCE_MAIN_FUNCTION
 
     const juce::ScopedJuceInitialiser_GUI framework;
 
-    // The framework's window creation crashes when no X server could be reached.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-    {
-        const auto* display = std::getenv ("DISPLAY");
-        std::cerr << JucePlugin_Name << ": cannot open the X display "
-                  << (display != nullptr && *display != 0 ? juce::String (display).quoted() : juce::String ("(DISPLAY is not set)"))
-                  << "; the program needs a graphical session." << std::endl;
-        return 1;
-    }
-
     silenceJackLibraryMessages();
     keepUnreadableSettingsFile (standaloneSettingsOptions());
-    deliverQuitSignalsAsQuitRequests();
+
+    // The framework's application would crash making its window.
+    if (! displayCanBeOpened())
+        return runWithoutWindow (standaloneSettingsOptions());
+
+    handleQuitSignals (askApplicationToQuit);
+    keepSessionWhenDisplayIsLost (askApplicationToQuit);
 
     // The application creates its main window in initialise(), before the message loop runs
     // its first message, so these calls find the window.
@@ -45,5 +51,12 @@ extern "C" JUCE_MAIN_FUNCTION
     });
 
     const int status = juce::JUCEApplicationBase::main (JUCE_MAIN_FUNCTION_ARGS);
-    return settings.saveAtExit() ? status : 1;
+    const bool saved = settings.saveAtExit();
+
+    if (displayWasLost())
+        juce::Logger::writeToLog (juce::String (JucePlugin_Name) + ": the display went away; "
+                                  + (saved ? "the session was kept in " + standaloneSettingsOptions().getDefaultFile().getFullPathName().quoted() + "."
+                                           : juce::String ("the session was lost.")));
+
+    return saved ? status : 1;
 }

@@ -32,6 +32,24 @@ inline void useBand (WellenbildmeisterProcessor& processor, int band, FilterType
     setPlain (processor, bandParamId (band, "q"), q);
 }
 
+// State bytes that name one parameter with one value, as a host hands a saved state back.
+inline juce::MemoryBlock stateHolding (const juce::String& id, double value)
+{
+    juce::XmlElement state (WellenbildmeisterProcessor::stateType);
+    auto* child = state.createNewChildElement ("PARAM");
+    child->setAttribute ("id", id);
+    child->setAttribute ("value", value);
+    juce::MemoryBlock bytes;
+    juce::AudioProcessor::copyXmlToBinary (state, bytes);
+    return bytes;
+}
+
+// The number a value text stands for, in its parameter's own unit: "1.50 kHz" is 1500.
+inline double numberShownBy (const juce::String& text)
+{
+    return text.getDoubleValue() * (text.endsWith ("kHz") ? 1000.0 : 1.0);
+}
+
 // Puts the processor on a mono input and output, as a host with one channel does.
 inline bool useMonoLayout (WellenbildmeisterProcessor& processor)
 {

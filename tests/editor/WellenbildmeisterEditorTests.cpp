@@ -266,6 +266,50 @@ TEST (WellenbildmeisterEditor, OutputKnobIsBoundToTheOutputGainForGood)
     EXPECT_NEAR (knob.getValue(), -1.0, 1.0e-6);
 }
 
+// A value typed into a knob's box runs at exactly the value that a state holding its number
+// runs at, as through the host's text entry: every text each knob shows along its range.
+TEST (WellenbildmeisterEditor, KnobBoxesRunTypedValuesAsAStateHoldingThem)
+{
+    EditorFixture f;
+    useBand (f.processor, 0, FilterType::bell, 2000.0f, 2.0f);
+    auto& e = f.openEditor();
+    WellenbildmeisterProcessor fromState;
+
+    struct Knob
+    {
+        juce::Slider& slider;
+        juce::String id;
+    };
+    std::vector<Knob> knobs { { e.outputKnob.slider, "output" } };
+    const char* fields[] { "freq", "gain", "q", "range", "thresh", "attack", "release" };
+    for (size_t i = 0; i < std::size (fields); ++i)
+        knobs.push_back ({ e.knobs[i].slider, bandParamId (0, fields[i]) });
+
+    constexpr int positions = 100;
+    std::vector<std::string> mismatches;
+    for (const auto& knob : knobs)
+    {
+        auto& parameter = *f.processor.apvts.getParameter (knob.id);
+        for (int i = 0; i <= positions; ++i)
+        {
+            const auto position = (float) i / (float) positions;
+            const auto text = parameter.getText (position, 0);
+            // From the far end of the range, so that the box shows another text before.
+            parameter.setValueNotifyingHost (position < 0.5f ? 1.0f : 0.0f);
+            typeInto (knob.slider, text);
+
+            const auto bytes = stateHolding (knob.id, numberShownBy (text));
+            fromState.setStateInformation (bytes.getData(), (int) bytes.getSize());
+            const auto typed = getPlain (f.processor, knob.id), loaded = getPlain (fromState, knob.id);
+            if (typed != loaded)
+                mismatches.push_back ((knob.id + " \"" + text + "\" runs at " + juce::String (typed, 9) + ", a state holding it at "
+                                       + juce::String (loaded, 9))
+                                          .toStdString());
+        }
+    }
+    EXPECT_TRUE (mismatches.empty()) << mismatches.size() << " texts, the first: " << (mismatches.empty() ? "" : mismatches.front());
+}
+
 TEST (WellenbildmeisterEditor, EmbedsTheBadgeAsSvgThatMakesADrawable)
 {
     EXPECT_EQ (VorlaBadge::vorlabadge_svgSize, 2166);

@@ -2,7 +2,7 @@
 
 #include "BandLanes.h"
 
-#include <cstdio>
+#include <vector>
 
 // The instruction sets the engine's lanes are compiled for, for tests that hold them to each other.
 namespace lane_widths
@@ -15,16 +15,13 @@ inline const char* nameOf (LaneWidth width)
                                                                         : "AVX-512";
 }
 
-// Runs check (width) for every lane width this machine runs, and reports the ones it skips.
-template <typename Check>
-void forEach (Check&& check)
+// The lane widths this machine runs.
+inline std::vector<LaneWidth> runnable()
 {
+    std::vector<LaneWidth> widths;
     for (auto width : all)
-    {
         if (canRun (width))
-            check (width);
-        else
-            std::printf ("%s lanes: this processor cannot run them; skipped\n", nameOf (width));
-    }
+            widths.push_back (width);
+    return widths;
 }
 } // namespace lane_widths

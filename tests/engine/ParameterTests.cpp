@@ -1,9 +1,13 @@
+#include "TestHelpers.h"
 #include "WellenbildmeisterProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -257,10 +261,70 @@ TEST_F (ParameterTable, ChoiceAndBoolTextsAndDefaults)
         {
             SCOPED_TRACE (id.toStdString());
             auto& base = parameter (id);
-            ASSERT_NE (dynamic_cast<juce::AudioParameterBool*> (&base), nullptr);
+            EXPECT_TRUE (base.isBoolean());
             EXPECT_EQ (base.getDefaultValue(), defaultOn ? 1.0f : 0.0f);
             EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), defaultOn ? 1.0f : 0.0f);
         }
+}
+
+// A switch, as hosts, the editor and the engine see it: a boolean of two steps named "Off"
+// and "On", that holds and reports only 0 or 1 whatever normalised value it is handed (the
+// framework's rounding), and its default in place of a value that is not a finite number.
+TEST_F (ParameterTable, SwitchesHoldAndReportOnlyOffOrOn)
+{
+    const auto infinity = std::numeric_limits<float>::infinity();
+    const auto notANumber = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float handed;
+        float whenOffByDefault, whenOnByDefault;
+    };
+    const Case cases[] {
+        { 0.0f, 0.0f, 0.0f },
+        { 1.0f, 1.0f, 1.0f },
+        { 0.3f, 0.0f, 0.0f },
+        { 0.49f, 0.0f, 0.0f },
+        { 0.5f, 1.0f, 1.0f },
+        { 0.8f, 1.0f, 1.0f },
+        { -0.0f, 0.0f, 0.0f },
+        { -1.0f, 0.0f, 0.0f },
+        { 2.0f, 1.0f, 1.0f },
+        { 1.0e-40f, 0.0f, 0.0f },
+        { notANumber, 0.0f, 1.0f },
+        { -notANumber, 0.0f, 1.0f },
+        { infinity, 0.0f, 1.0f },
+        { -infinity, 0.0f, 1.0f },
+    };
+
+    for (const auto* id : { "b1_used", "b8_on" })
+    {
+        auto& p = parameter (id);
+        EXPECT_TRUE (p.isBoolean());
+        EXPECT_TRUE (p.isDiscrete());
+        EXPECT_EQ (p.getNumSteps(), 2);
+        EXPECT_EQ (p.getAllValueStrings(), (juce::StringArray { "Off", "On" }));
+        EXPECT_EQ (p.getText (0.0f, 0), "Off");
+        EXPECT_EQ (p.getText (0.49f, 0), "Off");
+        EXPECT_EQ (p.getText (0.5f, 0), "On");
+        EXPECT_EQ (p.getText (1.0f, 0), "On");
+
+        const auto range = p.getNormalisableRange();
+        EXPECT_EQ (range.start, 0.0f);
+        EXPECT_EQ (range.end, 1.0f);
+        EXPECT_EQ (range.interval, 1.0f);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (id) + " handed " + std::to_string (c.handed));
+            p.setValueNotifyingHost (0.5f);
+            p.setValueNotifyingHost (0.0f); // a change to report from either side
+            p.setValueNotifyingHost (c.handed);
+            const auto expected = p.getDefaultValue() == 0.0f ? c.whenOffByDefault : c.whenOnByDefault;
+            EXPECT_EQ (p.getValue(), expected);
+            EXPECT_EQ (processor.apvts.getRawParameterValue (id)->load(), expected);
+            EXPECT_EQ (p.getCurrentValueAsText(), expected == 1.0f ? "On" : "Off");
+        }
+    }
 }
 
 TEST_F (ParameterTable, AttributesAndAutomation)
@@ -377,6 +441,84 @@ TEST_F (ParameterTable, TypedTextSetsEveryParameterKind)
                 EXPECT_NEAR (p.convertFrom0to1 (result), c.expected, 1.0e-5f * (range.end - range.start));
         }
     }
+}
+
+// A typed number runs at exactly the value that a state holding that number runs at: typed
+// numbers as people write them, and every text the value texts show, typed back in through
+// the host's text entry.
+TEST_F (ParameterTable, TypedTextRunsAsAStateHoldingItsNumber)
+{
+    struct Typed
+    {
+        const char* id;
+        const char* text;
+        double number; // in the parameter's own unit
+    };
+    const Typed typed[] {
+        { "b1_freq", "1.00 kHz", 1000.0 },
+        { "b1_freq", "2.5 kHz", 2500.0 },
+        { "b1_freq", "12.0 kHz", 12000.0 },
+        { "b1_freq", "60 Hz", 60.0 },
+        { "b1_freq", "440", 440.0 },
+        { "b1_freq", "30.0 kHz", 30000.0 },
+        { "b1_q", "0.71", 0.71 },
+        { "b1_q", "0,81", 0.81 },
+        { "b1_q", "12.0", 12.0 },
+        { "b1_attack", "0.1 ms", 0.1 },
+        { "b1_attack", "10 ms", 10.0 },
+        { "b1_release", "120 ms", 120.0 },
+        { "b1_release", "1.2 s", 1200.0 },
+        { "b1_gain", "+3.5 dB", 3.5 },
+        { "b1_range", "-6.25 dB", -6.25 },
+        { "b1_thresh", "-24.0 dB", -24.0 },
+        { "output", "-0.1 dB", -0.1 },
+    };
+
+    // Nine digits tell every two floats apart.
+    const auto exactly = [] (float value) {
+        std::ostringstream text;
+        text << std::setprecision (9) << value;
+        return text.str();
+    };
+    WellenbildmeisterProcessor fromState;
+    const auto runningOfState = [&fromState] (const juce::String& id, double number) {
+        const auto bytes = testing_helpers::stateHolding (id, number);
+        fromState.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        return fromState.apvts.getRawParameterValue (id)->load();
+    };
+    const auto runningOfTyped = [this] (const juce::String& id, const juce::String& text) {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.getValueForText (text));
+        return processor.apvts.getRawParameterValue (id)->load();
+    };
+
+    // Where a range cannot hold the number itself in single precision (1000 Hz on the skewed
+    // frequency range, -0.1 dB on the output's steps), both run a float step or so away.
+    for (const auto& c : typed)
+    {
+        SCOPED_TRACE (std::string (c.id) + " \"" + c.text + "\"");
+        const auto running = runningOfTyped (c.id, utf8 (c.text));
+        EXPECT_EQ (exactly (running), exactly (runningOfState (c.id, c.number)));
+        EXPECT_NEAR (running, c.number, 1.0e-5 * std::max (1.0, std::abs (c.number)));
+    }
+
+    // Every text shown along each float parameter's range, typed back in.
+    constexpr int positions = 400;
+    std::vector<std::string> mismatches;
+    for (const auto* id : { "output", "b1_freq", "b1_gain", "b1_q", "b1_range", "b1_thresh", "b1_attack", "b1_release" })
+    {
+        auto& p = parameter (id);
+        for (int i = 0; i <= positions; ++i)
+        {
+            const auto text = p.getText ((float) i / (float) positions, 0);
+            const auto viaText = runningOfTyped (id, text);
+            const auto viaState = runningOfState (id, testing_helpers::numberShownBy (text));
+            if (viaText != viaState)
+                mismatches.push_back (std::string (id) + " \"" + text.toStdString() + "\" runs at " + exactly (viaText)
+                                      + ", a state holding its number at " + exactly (viaState));
+        }
+    }
+    EXPECT_TRUE (mismatches.empty()) << mismatches.size() << " texts, the first: " << (mismatches.empty() ? "" : mismatches.front());
 }
 
 // What each text function shows for the values that hosts and the editor really hand it:

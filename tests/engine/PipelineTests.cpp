@@ -1,5 +1,5 @@
 #include "BandAfterBandReference.h"
-#include "LaneWidths.h"
+#include "EachLaneWidth.h"
 #include "TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,10 @@ namespace
 {
 using namespace testing_helpers;
 using lane_widths::nameOf;
+
+class Pipeline : public EachLaneWidth
+{
+};
 
 bool sameBits (float a, float b)
 {
@@ -127,7 +131,9 @@ testing::AssertionResult matchesReference (LaneWidth width, int numChannels, dou
 
 } // namespace
 
-TEST (Pipeline, MatchesBandAfterBandProcessingBitForBitOnEveryInstructionSet)
+RUN_ON_EACH_LANE_WIDTH (Pipeline);
+
+TEST_P (Pipeline, MatchesBandAfterBandProcessingBitForBit)
 {
     struct Script
     {
@@ -152,20 +158,19 @@ TEST (Pipeline, MatchesBandAfterBandProcessingBitForBitOnEveryInstructionSet)
             changeSomething (processor, random);
     };
 
-    lane_widths::forEach ([&] (LaneWidth width) {
-        for (const auto& script : scripts)
-        {
-            SCOPED_TRACE (std::string (nameOf (width)) + ", " + std::to_string (script.numChannels) + " channel(s), "
-                          + std::to_string ((int) script.sampleRate) + " Hz, seed " + std::to_string (script.seed));
-            EXPECT_TRUE (matchesReference (width, script.numChannels, script.sampleRate, script.seed, 150, setUp, change));
-        }
-    });
+    const auto width = GetParam();
+    for (const auto& script : scripts)
+    {
+        SCOPED_TRACE (std::string (nameOf (width)) + ", " + std::to_string (script.numChannels) + " channel(s), "
+                      + std::to_string ((int) script.sampleRate) + " Hz, seed " + std::to_string (script.seed));
+        EXPECT_TRUE (matchesReference (width, script.numChannels, script.sampleRate, script.seed, 150, setUp, change));
+    }
 }
 
 // Once every band has settled, the engine runs several sub-blocks per filter pass, and a pass of
 // stereo bands faded fully in with cascades of one depth leaves out the per-lane selects. Static
 // bands on long blocks reach both; one moved now and then settles again in the middle of a block.
-TEST (Pipeline, SettledBandsMatchBandAfterBandProcessing)
+TEST_P (Pipeline, SettledBandsMatchBandAfterBandProcessing)
 {
     struct Script
     {
@@ -196,17 +201,15 @@ TEST (Pipeline, SettledBandsMatchBandAfterBandProcessing)
                 setPlain (processor, bandParamId ((int) (random() % numBands), "on"), 1.0f);
         };
 
-        lane_widths::forEach ([&] (LaneWidth width) {
-            SCOPED_TRACE (std::string (nameOf (width)) + ", " + script.name);
-            EXPECT_TRUE (matchesReference (width, 2, 48000.0, script.seed, 60, setUp, change));
-        });
+        SCOPED_TRACE (script.name);
+        EXPECT_TRUE (matchesReference (GetParam(), 2, 48000.0, script.seed, 60, setUp, change));
     }
 }
 
 // Bands settled at the end of a block skip their control steps in the next one only while
 // nothing those steps or their lanes depend on has changed: each kind of change between two
 // blocks, made once the bands have settled, to one band amid seven others of every type.
-TEST (Pipeline, SettledBandsSeeEveryChangeBetweenBlocks)
+TEST_P (Pipeline, SettledBandsSeeEveryChangeBetweenBlocks)
 {
     struct Case
     {
@@ -236,21 +239,20 @@ TEST (Pipeline, SettledBandsSeeEveryChangeBetweenBlocks)
         }
     };
 
-    lane_widths::forEach ([&] (LaneWidth width) {
-        for (const auto& c : cases)
-        {
-            SCOPED_TRACE (std::string (nameOf (width)) + ", " + c.name);
-            const auto change = [&c] (WellenbildmeisterProcessor& processor, std::mt19937&, int block) {
-                if (block == changeBlock && c.parameter != nullptr)
-                    setPlain (processor, bandParamId (c.band, c.parameter), c.value);
-            };
-            EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 2 * changeBlock, setUp, change, c.host));
-        }
-    });
+    const auto width = GetParam();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (nameOf (width)) + ", " + c.name);
+        const auto change = [&c] (WellenbildmeisterProcessor& processor, std::mt19937&, int block) {
+            if (block == changeBlock && c.parameter != nullptr)
+                setPlain (processor, bandParamId (c.band, c.parameter), c.value);
+        };
+        EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 2 * changeBlock, setUp, change, c.host));
+    }
 }
 
 // A cut that drops to fewer stages and back finds the memory of its deeper stages as it was.
-TEST (Pipeline, StagesOutOfUseKeepTheirMemory)
+TEST_P (Pipeline, StagesOutOfUseKeepTheirMemory)
 {
     const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int) {
         useBand (processor, 0, FilterType::bell, 300.0f, 6.0f, 2.0f);
@@ -264,15 +266,14 @@ TEST (Pipeline, StagesOutOfUseKeepTheirMemory)
         setPlain (processor, bandParamId (2, "slope"), 5.0f);
     };
 
-    lane_widths::forEach ([&] (LaneWidth width) {
-        SCOPED_TRACE (nameOf (width));
-        EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 40, setUp, change));
-    });
+    const auto width = GetParam();
+    SCOPED_TRACE (nameOf (width));
+    EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 40, setUp, change));
 }
 
 // A band that becomes dynamic at a pipeline position where another band's detector ran before
 // gets its own detector settings, not the other band's.
-TEST (Pipeline, ADetectorTakesOverAPositionWithItsOwnSettings)
+TEST_P (Pipeline, ADetectorTakesOverAPositionWithItsOwnSettings)
 {
     const auto setUp = [] (WellenbildmeisterProcessor& processor, std::mt19937&, int) {
         useBand (processor, 0, FilterType::bell, 1000.0f, 0.0f, 1.0f);
@@ -291,13 +292,12 @@ TEST (Pipeline, ADetectorTakesOverAPositionWithItsOwnSettings)
         }
     };
 
-    lane_widths::forEach ([&] (LaneWidth width) {
-        SCOPED_TRACE (nameOf (width));
-        EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 30, setUp, change));
-    });
+    const auto width = GetParam();
+    SCOPED_TRACE (nameOf (width));
+    EXPECT_TRUE (matchesReference (width, 2, 48000.0, 0, 30, setUp, change));
 }
 
-TEST (Pipeline, ProcessorRefusesLanesThisMachineCannotRun)
+TEST (LaneWidths, ProcessorRefusesLanesThisMachineCannotRun)
 {
     WellenbildmeisterProcessor processor;
     for (auto width : lane_widths::all)

@@ -1,5 +1,6 @@
-#include "LaneWidths.h"
+#include "EachLaneWidth.h"
 #include "TestHelpers.h"
+#include "UnusableSampleRates.h"
 
 #include <gtest/gtest.h>
 
@@ -62,11 +63,17 @@ std::string firstNotFinite (const juce::AudioBuffer<float>& buffer)
                 return "channel " + std::to_string (ch) + ", sample " + std::to_string (i) + ": " + std::to_string (buffer.getSample (ch, i));
     return {};
 }
+
+class RecoveryOnEachLaneWidth : public EachLaneWidth
+{
+};
 } // namespace
+
+RUN_ON_EACH_LANE_WIDTH (RecoveryOnEachLaneWidth);
 
 // One bad sample on both channels in the middle of a block; from the next block on, clean input
 // gives finite output, and the published dynamic gains and output peak are finite again.
-TEST (Recovery, ASampleThatIsNotFiniteSpoilsOnlyItsOwnBlock)
+TEST_P (RecoveryOnEachLaneWidth, ASampleThatIsNotFiniteSpoilsOnlyItsOwnBlock)
 {
     struct Case
     {
@@ -83,45 +90,44 @@ TEST (Recovery, ASampleThatIsNotFiniteSpoilsOnlyItsOwnBlock)
     const float badValues[] { notANumber, infinity, -infinity };
     const int cleanLengths[] { 1, 17, 512, 40, 256, 3, 700, 64 };
 
-    lane_widths::forEach ([&] (LaneWidth width) {
-        for (const auto& c : cases)
+    const auto width = GetParam();
+    for (const auto& c : cases)
+    {
+        for (const auto bad : badValues)
         {
-            for (const auto bad : badValues)
+            SCOPED_TRACE (std::string (lane_widths::nameOf (width)) + ", " + c.name + ", " + std::to_string (bad));
+            WellenbildmeisterProcessor processor;
+            ASSERT_TRUE (processor.setLaneWidth (width));
+            for (size_t b = 0; b < c.bands.size(); ++b)
+                setUpBand (processor, (int) b, *c.bands[b]);
+            processor.prepareToPlay (48000.0, 512);
+
+            juce::MidiBuffer midi;
+            juce::Random random (7);
+            juce::AudioBuffer<float> buffer (2, 300);
+            for (int block = 0; block < 4; ++block)
             {
-                SCOPED_TRACE (std::string (lane_widths::nameOf (width)) + ", " + c.name + ", " + std::to_string (bad));
-                WellenbildmeisterProcessor processor;
-                ASSERT_TRUE (processor.setLaneWidth (width));
-                for (size_t b = 0; b < c.bands.size(); ++b)
-                    setUpBand (processor, (int) b, *c.bands[b]);
-                processor.prepareToPlay (48000.0, 512);
-
-                juce::MidiBuffer midi;
-                juce::Random random (7);
-                juce::AudioBuffer<float> buffer (2, 300);
-                for (int block = 0; block < 4; ++block)
-                {
-                    fillWithNoise (buffer, random);
-                    processor.processBlock (buffer, midi);
-                }
-
                 fillWithNoise (buffer, random);
-                buffer.setSample (0, 123, bad);
-                buffer.setSample (1, 123, bad);
                 processor.processBlock (buffer, midi);
+            }
 
-                for (const auto length : cleanLengths)
-                {
-                    juce::AudioBuffer<float> clean (2, length);
-                    fillWithNoise (clean, random);
-                    processor.processBlock (clean, midi);
-                    ASSERT_EQ (firstNotFinite (clean), "") << "in a clean block of " << length;
-                    ASSERT_TRUE (std::isfinite (processor.outputPeak.load())) << "in a clean block of " << length;
-                    for (int b = 0; b < numBands; ++b)
-                        ASSERT_TRUE (std::isfinite (processor.bandDynamicGainDb[(size_t) b].load())) << "band " << b + 1;
-                }
+            fillWithNoise (buffer, random);
+            buffer.setSample (0, 123, bad);
+            buffer.setSample (1, 123, bad);
+            processor.processBlock (buffer, midi);
+
+            for (const auto length : cleanLengths)
+            {
+                juce::AudioBuffer<float> clean (2, length);
+                fillWithNoise (clean, random);
+                processor.processBlock (clean, midi);
+                ASSERT_EQ (firstNotFinite (clean), "") << "in a clean block of " << length;
+                ASSERT_TRUE (std::isfinite (processor.outputPeak.load())) << "in a clean block of " << length;
+                for (int b = 0; b < numBands; ++b)
+                    ASSERT_TRUE (std::isfinite (processor.bandDynamicGainDb[(size_t) b].load())) << "band " << b + 1;
             }
         }
-    });
+    }
 }
 
 // A block that peaks at infinity shows as such, and the next block's peak stands on its own;
@@ -155,17 +161,6 @@ TEST (Recovery, OutputPeakComesBackFromInfinityAndStartsAtZeroWhenPrepared)
 // prepared afterwards takes effect again.
 TEST (Recovery, UnusableSampleRatesRunAsTheFallbackRate)
 {
-    const double rates[] { 0.0,
-                           -0.0,
-                           -48000.0,
-                           std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::denorm_min(),
-                           0.5,
-                           2.0e9,
-                           1.0e300 };
-
     const auto run = [] (double rate, double laterRate) {
         WellenbildmeisterProcessor processor;
         for (int b = 0; b < numBands; ++b)
@@ -203,7 +198,7 @@ TEST (Recovery, UnusableSampleRatesRunAsTheFallbackRate)
         return testing::AssertionSuccess();
     };
 
-    for (const auto rate : rates)
+    for (const auto rate : unusableSampleRates)
     {
         SCOPED_TRACE (rate);
         EXPECT_TRUE (identical (run (rate, 96000.0), atFallback));

@@ -36,8 +36,8 @@ void setAwayFromDefaults (Processor& processor, float offset = 0.0f)
     {
         const auto base = parameter->getDefaultValue() < 0.5f ? 0.6f : 0.1f;
         const auto value = base + offset + 0.003f * (float) index++;
-        // A bool keeps whatever normalised value it is given, so give it a clean one.
-        const auto isBool = dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr;
+        // A switch rounds whatever normalised value it is given, so give it a clean one.
+        const auto isBool = parameter->isBoolean();
         parameter->setValueNotifyingHost (isBool ? 1.0f - parameter->getDefaultValue() : value);
         EXPECT_NE (parameter->getValue(), parameter->getDefaultValue()) << idOf (parameter);
     }
@@ -434,7 +434,7 @@ TEST (StateSaving, AHostReadsBackWhatItSavedForManySeeds)
 
         for (int i = 0; i < parameters.size(); ++i)
         {
-            const auto isSwitch = dynamic_cast<juce::AudioParameterBool*> (parameters[i]) != nullptr;
+            const auto isSwitch = parameters[i]->isBoolean();
             EXPECT_TRUE (! isSwitch || before.normalised[(size_t) i] == before.plain[(size_t) i])
                 << "a switch reports " << before.normalised[(size_t) i] << " but acts on " << before.plain[(size_t) i] << ": " << idOf (parameters[i]);
         }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "StateLoadCheck.h"
 #include "WellenbildmeisterProcessor.h"
 #include "engine/LaneWidths.h"
 #include "engine/RealtimeGuard.h"
+#include "engine/UnusableSampleRates.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,7 +17,7 @@
 // Plays bytes as a session of host calls on fresh processors, one for each lane width this
 // machine runs, and looks for what a host must never meet: output that is not finite from a
 // block whose input was, lane widths that part, processBlock allocating or locking, or a saved
-// state that does not run as saved. Shared by the fuzzer and by the test suite that replays
+// state that holds a value that is not a finite number or does not run as saved. Shared by the fuzzer and by the test suite that replays
 // its cases.
 //
 // The bytes, read one operation after the other until they run out (multi-byte numbers little
@@ -56,18 +58,6 @@ inline const float specialValues[] { std::numeric_limits<float>::quiet_NaN(),
 inline const double usualRates[] { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0,
                                    88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0 };
 
-inline const double unusableRates[] { 0.0,
-                                      -0.0,
-                                      -44100.0,
-                                      std::numeric_limits<double>::quiet_NaN(),
-                                      std::numeric_limits<double>::infinity(),
-                                      -std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::denorm_min(),
-                                      0.5,
-                                      2.0e9,
-                                      1.0e300,
-                                      -1.0e300 };
-
 enum class Signal
 {
     silence,
@@ -89,12 +79,13 @@ class Session
 public:
     Session()
     {
-        lane_widths::forEach ([this] (LaneWidth width) {
+        for (auto width : lane_widths::runnable())
+        {
             auto processor = std::make_unique<WellenbildmeisterProcessor>();
             processor->setLaneWidth (width);
             widths.push_back (width);
             processors.push_back (std::move (processor));
-        });
+        }
     }
 
     // Empty when nothing is wrong; otherwise what went wrong, and in which operation.
@@ -181,8 +172,8 @@ private:
         double rate = 0.0;
         if (rateKind < std::size (usualRates))
             rate = usualRates[rateKind];
-        else if (rateKind < std::size (usualRates) + std::size (unusableRates))
-            rate = unusableRates[rateKind - std::size (usualRates)];
+        else if (rateKind < std::size (usualRates) + std::size (unusableSampleRates))
+            rate = unusableSampleRates[rateKind - std::size (usualRates)];
         else if (read (2, rateBits))
             rate = 8000.0 + 376000.0 * (double) rateBits / 65535.0;
 
@@ -422,6 +413,8 @@ private:
         processors.front()->getStateInformation (savedState);
         savedRunning = runningValues (*processors.front());
         hasSaved = true;
+        if (auto fault = state_load_check::valueNotFiniteIn (savedState); ! fault.empty())
+            return fault;
 
         for (size_t w = 1; w < processors.size(); ++w)
         {

@@ -18,15 +18,29 @@ inline juce::String idOf (juce::AudioProcessorParameter* parameter)
     return dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
 }
 
+// Empty when every value a saved state holds is a finite number, as a value that is not runs
+// as the parameter's default and is saved so; otherwise the first that is not, as saved.
+inline std::string valueNotFiniteIn (const juce::MemoryBlock& saved)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    if (xml == nullptr)
+        return "the saved state does not parse";
+
+    for (auto* child : xml->getChildIterator())
+        if (child->hasAttribute ("value") && ! std::isfinite (child->getStringAttribute ("value").getDoubleValue()))
+            return ("the saved state holds " + child->getStringAttribute ("id") + " = " + child->getStringAttribute ("value")).toStdString();
+    return {};
+}
+
 // Empty when the saved state names every parameter once with the value it runs with.
 inline std::string compareSaveWithRunningValues (WellenbildmeisterProcessor& processor)
 {
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-    if (xml == nullptr)
-        return "the saved state does not parse";
+    if (auto fault = valueNotFiniteIn (saved); ! fault.empty())
+        return fault;
 
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     std::map<juce::String, int> count;
     std::map<juce::String, juce::String> savedValue;
     for (auto* child : xml->getChildIterator())

@@ -16,23 +16,6 @@
 source "$(dirname "$0")/ShellTestKit.sh"
 program="$1"; stateTool="$2"; probe="$3"
 
-# Prints the gain in dB that the probe measured on both channels, e.g. "0.00 0.00".
-measure_gain() { "$probe" "$kit_title"; }
-
-expect_gain()
-{
-    local measured expected="$1"
-    measured="$(measure_gain)" || fail "the probe could not measure the program's audio"
-    for value in $measured; do
-        if [ "$expected" = "-inf" ]; then
-            [ "$value" = "-inf" ] || fail "expected silence, measured $measured dB"
-        else
-            awk -v v="$value" -v e="$expected" 'BEGIN { exit !(v != "-inf" && v - e < 0.1 && e - v < 0.1) }' \
-                || fail "expected a gain of $expected dB, measured $measured dB"
-        fi
-    done
-}
-
 start_display 1600x1000
 start_jack
 new_home

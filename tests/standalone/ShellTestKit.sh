@@ -6,7 +6,9 @@
 # Display numbers and JACK server names are chosen per script run, so several scripts can
 # run at once.
 
-set -euo pipefail
+set -Eeuo pipefail
+# A command that fails where none may ends the script; it says which, and where.
+trap 'echo "FAILED at ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND" >&2' ERR
 
 kit_title="Divorarorez Odurodavodivuvuva"
 kit_pids=()
@@ -52,13 +54,16 @@ new_home()
     settings="$HOME/.config/$kit_title.settings"
 }
 
-# Starts Xvfb on a free display (the server picks it) and exports DISPLAY.
+# Starts Xvfb on a free display (the server picks it) and exports DISPLAY; its process id is
+# in displayPid.
 start_display()
 {
     local size="${1:-1600x1000}"
     local numberFile="$kit_scratch/display"
+    rm -f "$numberFile"
     Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp 9> "$numberFile" 2> "$kit_scratch/xvfb.log" &
-    kit_pids+=($!)
+    displayPid=$!
+    kit_pids+=($displayPid)
     wait_until 20 test -s "$numberFile" || fail "Xvfb did not start: $(cat "$kit_scratch/xvfb.log")"
     export DISPLAY=":$(cat "$numberFile")"
     screenWidth="${size%x*}"
@@ -335,4 +340,32 @@ answer_file_chooser()
         key ctrl+a type --delay 5 "$path"
     xdotool key Return key Return
     wait_until 10 window_gone "$chooser" || fail "the file chooser \"$title\" did not close"
+}
+
+# Checks the gain in dB that the JACK probe ($probe) measures through the program on both
+# channels: within 0.1 dB of the expected value, or "-inf" for silence. Failure messages
+# start with the case, when one is given.
+expect_gain()
+{
+    local expected="$1" prefix="${2:+$2: }" measured value
+    measured="$("$probe" "$kit_title")" || fail "${prefix}the probe could not measure the program's audio"
+    for value in $measured; do
+        if [ "$expected" = "-inf" ]; then
+            [ "$value" = "-inf" ] || fail "${prefix}expected silence, measured $measured dB"
+        else
+            awk -v v="$value" -v e="$expected" 'BEGIN { exit !(v != "-inf" && v - e < 0.1 && e - v < 0.1) }' \
+                || fail "${prefix}expected a gain of $expected dB, measured $measured dB"
+        fi
+    done
+}
+
+# Checks what a quit stored in the settings file: a state with band 1 in use, the device
+# setup, and the input muting as expected (0 or 1). Failure messages start with the case.
+expect_session_stored()
+{
+    local case="$1" muting="$2"
+    "$stateTool" get-state "$settings" "$HOME/saved.state" || fail "$case: no \"filterState\" stored in $settings"
+    "$stateTool" values "$HOME/saved.state" | grep -qx "b1_used=1" || fail "$case: the stored state lacks band 1"
+    "$stateTool" get "$settings" audioSetup > /dev/null || fail "$case: the device setup was not stored"
+    [ "$("$stateTool" get "$settings" shouldMuteInput)" = "$muting" ] || fail "$case: the input muting was not stored"
 }

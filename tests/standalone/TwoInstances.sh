@@ -29,7 +29,7 @@ for id in $(program_windows); do
     read_geometry "$id"
     [ "$geometryX,$geometryY" = "120,60" ] || fail "a window opened at $geometryX,$geometryY instead of 120,60"
 done
-clients="$(jack_lsp | grep -c ":out_1\$")"
+clients="$(jack_lsp | grep -c ":out_1\$" || true)" # grep fails when it counts none
 [ "$clients" -eq 2 ] || fail "expected two JACK clients of the program, found $clients"
 
 # The second window lies on top of the first; close it, then the first.
