@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the standalone program prints when it starts: nothing of the JACK library's when no
-# JACK server runs, only its own messages when it has something to say, and, with a server
-# running, nothing either while it still finds the server and becomes its client.
+# JACK server runs, with a window or without a display, only its own messages when it has
+# something to say, and, with a server running, nothing either while it still finds the
+# server and becomes its client.
 #
 # Arguments: <standalone program>
 source "$(dirname "$0")/ShellTestKit.sh"
@@ -39,6 +40,15 @@ mkdir -p "$settings"
 start_program
 wait_for_window
 expect_output "no JACK server, settings not writable" "^The settings c"
+
+# Without a display the program says on which device it plays and how to end it.
+new_home
+display="$DISPLAY"
+unset DISPLAY
+start_program
+export DISPLAY="$display"
+wait_until 20 grep -q "runs without a window" "$HOME/program.log" || fail "no display: the program did not say it runs"
+expect_output "no JACK server, no display" "^$kit_title \|^The audio input"
 
 # A running server is found and used.
 start_jack
