@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# Usage: ./build-windows.sh [CMAKE-OPTION...]
 # Installs what is missing and cross-builds the Windows x86-64 deliverables with MinGW-w64
 # into build-windows/: the VST3 module, the standalone program and the Windows host program
 # that the tests under Wine drive. Extra arguments go to the CMake configure step.
+source "$(dirname "${BASH_SOURCE[0]}")/scripts/usage.sh" "$@"
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -1,23 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, installs the VST3 plug-in into ~/.vst3 and the program's
-# menu entry and icons under ~/.local/share, and starts the standalone program.
+# Usage: ./run.sh
+# Installs the packages that building and running need (scripts/setup.sh), builds the VST3
+# plug-in and the standalone program in Release, installs both for the current user
+# (scripts/install.sh) and starts the installed program. Without a display the program runs
+# without a window; Ctrl+C or SIGTERM ends it, and its state is kept.
+source "$(dirname "${BASH_SOURCE[0]}")/scripts/usage.sh" "$@"
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/setup.sh"
 WBM_BUILD_TARGETS="Wellenbildmeister_VST3 Wellenbildmeister_Standalone" "$root/scripts/build.sh"
+"$root/scripts/install.sh" "$root/build/Wellenbildmeister_artefacts/Release"
 
-name="Divorarorez Odurodavodivuvuva"
-artefacts="$root/build/Wellenbildmeister_artefacts/Release"
-
-"$root/scripts/install.sh" "$artefacts"
-
-program="$artefacts/Standalone/$name"
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display found, so the standalone program was not started."
-    echo "Start it under a virtual display with:"
-    echo "  xvfb-run -a \"$program\""
-    exit 0
-fi
-
-exec "$program"
+exec "$HOME/.local/bin/divorarorez-odurodavodivuvuva"

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
+# Usage: ./test.sh   (WBM_WINDOWS=0 leaves the Windows build and its tests out)
 # Installs what is missing, checks the sources' formatting, builds, and runs the whole test
 # suite: every test of the release build, then the engine tests under AddressSanitizer and UndefinedBehaviorSanitizer with
 # bounded runs of the state and host session fuzzers (scripts/sanitize.sh), the plug-in driven
 # from a host's threads at once under ThreadSanitizer (scripts/tsan.sh), then, unless
 # WBM_WINDOWS=0, the Windows deliverables cross-built by ./build-windows.sh and tested under
 # Wine. Ends with a summary of all.
+source "$(dirname "${BASH_SOURCE[0]}")/scripts/usage.sh" "$@"
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-"$root/scripts/setup.sh" || exit 1
+"$root/scripts/setup.sh" --tests || exit 1
 
-werror=OFF
-if [ "${CI:-}" = "true" ]; then
-    werror=ON
-fi
+# Warnings in our own code fail the suite here just as in CI.
+werror=ON
 
 windows_build=""
 if [ "${WBM_WINDOWS:-1}" != "0" ]; then

@@ -8,8 +8,8 @@
 // other work on the machine only ever makes a run slower.
 
 #include "BandSetting.h"
+#include "EngineAsPeer.h"
 #include "Parameters.h"
-#include "PeerMethod.h"
 #include "WellenbildmeisterProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>

@@ -1,24 +1,19 @@
 #include "PeerMethod.h"
 
-#include "BandSetting.h"
-
 #include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <string>
 #include <vector>
 
+namespace PeerMethod
+{
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr double warmUpSeconds = 1.0;
-constexpr double defaultSeconds = 20.0;
 
 // xorshift64* white noise through Paul Kellet's economy pinking filter, in double precision.
 struct PinkNoise
@@ -51,101 +46,11 @@ double seconds (clockid_t clock)
     clock_gettime (clock, &now);
     return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
 }
-
-constexpr float bellFrequencies[] { 60.0f, 150.0f, 400.0f, 1000.0f, 2500.0f, 6000.0f, 12000.0f, 18000.0f };
-constexpr int steepestSlope = 5;
-constexpr int twelveDbSlope = 1;
-
-// The five setups of the side-by-side table; every band in use, on and Stereo.
-bool makeSetup (const std::string& name, std::vector<BandSetting>& bands)
-{
-    if (name == "off")
-        return true;
-
-    for (int b = 0; b < numBands; ++b)
-    {
-        const auto f = bellFrequencies[b];
-        if (name == "bells")
-            bands.push_back ({ FilterType::bell, f, 2.0f, 1.0f });
-        else if (name == "dynamic")
-            bands.push_back ({ FilterType::bell, f, 2.0f, 1.0f, 3, -6.0f, -40.0f, BandPlace::stereo });
-        else if (name == "cuts")
-            bands.push_back ({ b < 4 ? FilterType::lowCut : FilterType::highCut, f, 0.0f, 0.707f, steepestSlope });
-    }
-
-    if (name == "fil4")
-        bands = { { FilterType::lowCut, 20.0f, 0.0f, 0.707f, twelveDbSlope },
-                  { FilterType::lowShelf, 80.0f, 2.0f, 0.707f },
-                  { FilterType::bell, 160.0f, 2.0f, 0.6f },
-                  { FilterType::bell, 397.0f, 2.0f, 0.6f },
-                  { FilterType::bell, 1250.0f, 2.0f, 0.6f },
-                  { FilterType::bell, 2500.0f, 2.0f, 0.6f },
-                  { FilterType::highShelf, 8000.0f, 2.0f, 0.707f },
-                  { FilterType::highCut, 20000.0f, 0.0f, 0.707f, twelveDbSlope } };
-
-    return ! bands.empty();
-}
-
-struct LaneName
-{
-    LaneWidth width;
-    const char* name;
-};
-
-constexpr LaneName laneNames[] { { LaneWidth::sse2, "sse2" }, { LaneWidth::avx2, "avx2" }, { LaneWidth::avx512, "avx512" } };
-
-bool parseLanes (const std::string& text, LaneWidth& width)
-{
-    for (const auto& lane : laneNames)
-        if (text == lane.name)
-        {
-            width = lane.width;
-            return true;
-        }
-
-    return false;
-}
-
-const char* nameOf (LaneWidth width)
-{
-    for (const auto& lane : laneNames)
-        if (lane.width == width)
-            return lane.name;
-
-    return "?";
-}
 } // namespace
 
-bool wantsPeerMethod (int argc, char** argv)
+int run (const Target& target, double measuredSeconds)
 {
-    return argc > 1 && std::strcmp (argv[1], "--lv2perf-method") == 0;
-}
-
-int runPeerMethod (int argc, char** argv)
-{
-    std::string setup;
-    auto measuredSeconds = defaultSeconds;
-    std::vector<BandSetting> bands;
-    auto lanes = widestLanes();
-
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        const std::string option = argv[i];
-        if (option == "--lv2perf-method")
-            setup = argv[i + 1];
-        else if (option == "-t")
-            measuredSeconds = std::atof (argv[i + 1]);
-        else if (option != "--lanes" || ! parseLanes (argv[i + 1], lanes))
-            setup.clear();
-    }
-
-    if (argc % 2 != 1 || ! makeSetup (setup, bands) || ! (measuredSeconds > 0.0))
-    {
-        std::fprintf (stderr, "usage: %s --lv2perf-method off|bells|dynamic|cuts|fil4 [-t SECONDS] [--lanes sse2|avx2|avx512]\n", argv[0]);
-        return 2;
-    }
-
-    _mm_setcsr (_mm_getcsr() | 0x8040); // flush-to-zero and denormals-are-zero, as the peers run
+    _mm_setcsr (_mm_getcsr() | 0x8040); // flush-to-zero and denormals-are-zero, as audio hosts run
 
     const auto warmUpBlocks = (std::uint64_t) std::ceil (warmUpSeconds * sampleRate / blockSize);
     const auto measuredBlocks = (std::uint64_t) std::ceil (measuredSeconds * sampleRate / blockSize);
@@ -161,22 +66,10 @@ int runPeerMethod (int argc, char** argv)
         input[1][i] = right.next();
     }
 
-    WellenbildmeisterProcessor processor;
-    if (! processor.setLaneWidth (lanes))
-    {
-        std::fprintf (stderr, "this processor cannot run those lanes\n");
-        return 2;
-    }
-    std::printf ("lanes: %s\n", nameOf (lanes));
-    applyBandSettings (processor, bands);
-    processor.prepareToPlay (sampleRate, blockSize);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     const auto processBlockAt = [&] (std::uint64_t frame) {
         for (int ch = 0; ch < 2; ++ch)
-            std::memcpy (buffer.getWritePointer (ch), input[ch].data() + frame, blockSize * sizeof (float));
-        processor.processBlock (buffer, midi);
+            std::memcpy (target.input[(size_t) ch], input[ch].data() + frame, blockSize * sizeof (float));
+        target.processBlock();
     };
 
     for (std::uint64_t b = 0; b < warmUpBlocks; ++b)
@@ -187,7 +80,7 @@ int runPeerMethod (int argc, char** argv)
     {
         processBlockAt ((warmUpBlocks + b) * blockSize);
         for (int ch = 0; ch < 2; ++ch)
-            std::memcpy (output[ch].data() + b * blockSize, buffer.getReadPointer (ch), blockSize * sizeof (float));
+            std::memcpy (output[ch].data() + b * blockSize, target.output[(size_t) ch], blockSize * sizeof (float));
     }
     const auto cpu = seconds (CLOCK_PROCESS_CPUTIME_ID) - cpuStart, wall = seconds (CLOCK_MONOTONIC) - wallStart;
 
@@ -220,10 +113,12 @@ int runPeerMethod (int argc, char** argv)
     const auto audioSeconds = (double) measuredFrames / sampleRate;
     const auto rmsIn = std::sqrt (sumIn / (2.0 * (double) measuredFrames));
     const auto rmsOut = std::sqrt (sumOut / (2.0 * (double) measuredFrames));
-    std::printf ("RESULT uri=wellenbildmeister:%s k=1 per_stage=1 block=%d seconds=%.3f cpu_s=%.6f wall_s=%.6f rtf=%.2f "
+    std::printf ("RESULT uri=%s k=%d per_stage=%d block=%d seconds=%.3f cpu_s=%.6f wall_s=%.6f rtf=%.2f "
                  "ns_per_frame=%.3f rms_in=%.6f rms_out=%.6f delta_db=%.3f max_abs_diff=%.6g nonfinite=%llu checksum=%016llx\n",
-                 setup.c_str(), blockSize, audioSeconds, cpu, wall, audioSeconds / cpu, cpu * 1.0e9 / (double) measuredFrames,
-                 rmsIn, rmsOut, 20.0 * std::log10 (std::fmax (rmsOut, 1.0e-30) / rmsIn), maxDiff,
-                 (unsigned long long) nonFinite, (unsigned long long) hash);
+                 target.name.c_str(), target.stages, target.instancesPerStage, blockSize, audioSeconds, cpu, wall,
+                 audioSeconds / cpu, cpu * 1.0e9 / (double) measuredFrames, rmsIn, rmsOut,
+                 20.0 * std::log10 (std::fmax (rmsOut, 1.0e-30) / rmsIn), maxDiff, (unsigned long long) nonFinite,
+                 (unsigned long long) hash);
     return nonFinite > 0 ? 4 : 0;
 }
+} // namespace PeerMethod

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# Usage: scripts/build-windows-deps.sh
 # Builds the static Windows libraries that JUCE's image code needs and Debian ships no
 # MinGW package of (libjpeg-turbo, libpng), from Debian's own source packages, with the
 # project's MinGW-w64 toolchain. The result is cached outside the clone, one folder per
 # source version, and reused by later runs. Prints the install prefix as its last line.
+source "$(dirname "${BASH_SOURCE[0]}")/usage.sh" "$@"
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# Usage: scripts/build.sh [CMAKE-OPTION...]   (WBM_BUILD_TARGETS="TARGET..." builds only those)
 # Configures and builds in Release into build/ (or the folder WBM_BUILD_DIR names):
 # everything (plug-in, standalone program, tests, benchmark), or only the targets named in
 # WBM_BUILD_TARGETS. Extra arguments go to the CMake configure step, after the defaults.
+source "$(dirname "${BASH_SOURCE[0]}")/usage.sh" "$@"
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# Usage: scripts/check-format.sh [--fix]
 # Checks that the product's C++ sources are formatted as .clang-format says; lists the files
 # that are not. `scripts/check-format.sh --fix` formats them in place.
+source "$(dirname "${BASH_SOURCE[0]}")/usage.sh" "$@"
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
+# Usage: scripts/sanitize.sh [CMAKE-OPTION...]
 # Builds the engine tests and the two fuzzers with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-sanitize/, runs the tests, then runs each fuzzer for
 # WBM_FUZZ_SECONDS (default 60) from its seed and regression cases: the state fuzzer loads
 # state bytes, the host session fuzzer plays host calls. Findings land in
 # build-sanitize/fuzz-findings/. Extra arguments go to the CMake configure step.
+source "$(dirname "${BASH_SOURCE[0]}")/usage.sh" "$@"
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# Usage: scripts/setup-windows.sh
 # Installs what the Windows cross build and its tests under Wine need on top of the Linux
 # build's packages: MinGW-w64 with its zlib, Wine, apt's source tools for libjpeg-turbo and
 # libpng, and xdotool, which drives the program. Installs nothing when all is there.
+source "$(dirname "${BASH_SOURCE[0]}")/usage.sh" "$@"
 set -euo pipefail
 
 exec "$(dirname "${BASH_SOURCE[0]}")/setup.sh" \

@@ -1,20 +1,38 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and running need; installs nothing
-# when everything is already there.
+# Usage: scripts/setup.sh [--tests] [PACKAGE...]
+# Installs the Debian packages that building and running the program and the plug-in need
+# (./run.sh), with --tests also those the test suite adds (./test.sh), and any PACKAGE named.
+# Installs nothing when everything is already there.
+source "$(dirname "${BASH_SOURCE[0]}")/usage.sh" "$@"
 set -euo pipefail
 
-packages=(
+# Building both deliverables (and the benchmarks), and what the program loads when it runs:
+# libjack, ALSA and the X libraries come with their -dev packages; the framework's own text
+# is drawn in DejaVu Sans, the editor's in Open Sans, built into the program.
+buildAndRun=(
     g++ cmake ninja-build pkg-config ccache
     juce-modules-source
-    libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev
-    libxinerama-dev libxcursor-dev libxext-dev libpng-dev libjpeg-dev
-    libgtest-dev libgmock-dev
-    xvfb xauth imagemagick fonts-dejavu-core fonts-open-sans x11-utils xdotool
-    clang libclang-rt-14-dev llvm-14 clang-format
-    jackd2 libjack-jackd2-dev
-    ardour
+    libasound2-dev libjack-jackd2-dev libfreetype-dev libpng-dev libjpeg-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+    fonts-dejavu-core fonts-open-sans
 )
-# Callers may name more (scripts/setup-windows.sh does).
+# The test suite: GoogleTest; a virtual display and the tools that drive, inspect and
+# photograph the program's window; a JACK server with its dummy driver; Ardour as a VST3
+# host; clang with its sanitizer runtimes and symboliser; clang-format; chattr for settings
+# that cannot be written; desktop-file-validate for the menu entry.
+tests=(
+    libgtest-dev libgmock-dev
+    xvfb xdotool x11-utils imagemagick
+    jackd2 ardour
+    clang libclang-rt-14-dev llvm-14 clang-format
+    e2fsprogs desktop-file-utils
+)
+
+packages=("${buildAndRun[@]}")
+if [ "${1:-}" = "--tests" ]; then
+    packages+=("${tests[@]}")
+    shift
+fi
 packages+=("$@")
 
 missing=()

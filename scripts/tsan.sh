@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# Usage: scripts/tsan.sh [CMAKE-OPTION...]
 # Builds the test that drives the plug-in from a host's audio thread, one of its own threads
 # and the message thread at once, with clang and ThreadSanitizer into build-tsan/, and runs
 # it: any data race outside the framework's own listed ones fails it. Extra arguments go to
 # the CMake configure step.
+source "$(dirname "${BASH_SOURCE[0]}")/usage.sh" "$@"
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

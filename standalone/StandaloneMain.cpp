@@ -4,6 +4,7 @@
 // display the framework's plug-in holder runs alone.
 
 #include "DisplayConnection.h"
+#include "JackMessages.h"
 #include "QuitSignals.h"
 #include "SettingsFile.h"
 #include "SettingsGuard.h"
@@ -31,6 +32,7 @@ extern "C" JUCE_MAIN_FUNCTION
 
     const juce::ScopedJuceInitialiser_GUI framework;
 
+    silenceJackLibraryMessages();
     keepUnreadableSettingsFile (standaloneSettingsOptions());
 
     // The framework's application would crash making its window.
