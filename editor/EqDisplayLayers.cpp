@@ -6,7 +6,6 @@ namespace
 {
 // Beyond this pixel scale the kept pictures would cost more memory than they save time.
 constexpr float largestKeptScale = 4.0f;
-constexpr int panelCornerInset = 13; // past the panel's rounded corners (12) and their edge
 } // namespace
 
 std::optional<EqDisplay::DevicePlacement> EqDisplay::findDevicePlacement (juce::Graphics& g) const
@@ -84,6 +83,18 @@ void EqDisplay::KeptLayer::draw (juce::Graphics& g) const
     g.drawImageTransformed (opaqueCopy, toDevice);
 }
 
+void EqDisplay::describeBands (const ResponseCurves& curves, float scaleDb)
+{
+    bandContent.assign ({ (float) getWidth(), (float) getHeight(), scaleDb, (float) curvesSampleRate, (float) selectedBand,
+                          (float) hoverBand, (float) dragBand });
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+    {
+        const auto& s = curves.snapshots[band];
+        bandContent.insert (bandContent.end(), { curves.used[band] ? 1.0f : 0.0f, s.active ? 1.0f : 0.0f, (float) s.type, s.freq,
+                                                 s.gain, s.q, (float) s.slope, s.range, s.thresh, curves.dynamicGainDb[band] });
+    }
+}
+
 void EqDisplay::paint (juce::Graphics& g)
 {
     const auto placement = findDevicePlacement (g);
@@ -94,18 +105,19 @@ void EqDisplay::paint (juce::Graphics& g)
     }
 
     // The panel with its grids and their labels changes only with the size, the scale and
-    // the pixel grid. What lies above it is drawn directly: kept as pictures of their own,
-    // the many translucent layers of bands and curves would be blended in another order and
-    // come out some levels off.
+    // the pixel grid; the bands and all that is drawn over them only with the bands, the
+    // selection and the mouse. Only the spectra between them are drawn every time. Blended
+    // as one picture, the bands' translucent layers come out a few levels off drawing them
+    // one by one, at most where anti-aliased edges meet.
     const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
     panelContent.assign ({ (float) getWidth(), (float) getHeight(), scaleDb });
     if (keepLayer (panelLayer, *placement, panelContent, [&] (juce::Graphics& layer) { paintPanel (layer, scaleDb); }))
-    {
-        // The panel is opaque but at its rounded corners and the pixels along its edges.
-        juce::RectangleList<int> opaque (getLocalBounds().reduced (panelCornerInset, 1));
-        opaque.add (getLocalBounds().reduced (1, panelCornerInset));
-        panelLayer.keepOpaqueCopy (opaque);
-    }
+        panelLayer.keepOpaqueCopy (juce::RectangleList<int> (getLocalBounds())); // the backdrop fills the corners
     panelLayer.draw (g);
-    paintOverPanel (g, scaleDb);
+
+    const auto& curves = computeResponseCurves();
+    paintSpectra (g);
+    describeBands (curves, scaleDb);
+    keepLayer (bandLayer, *placement, bandContent, [&] (juce::Graphics& layer) { paintBands (layer, curves, scaleDb); });
+    bandLayer.draw (g);
 }

@@ -259,10 +259,15 @@ TEST (EqDisplay, TimerDrainsBothAnalyserQueues)
 TEST (EqDisplay, PaintsItsPanelAndFrame)
 {
     DisplayFixture f;
+    // Opaque: outside its rounded corners it shows what lies behind it.
+    f.display.setBackdrop (juce::Colour (0xff10e020));
+    EXPECT_TRUE (f.display.isOpaque());
     const auto image = render (f.display);
     savePicture (image, "eq-display-panel.png");
 
-    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
+    EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour (0xff10e020)) << "rounded corner";
+    EXPECT_EQ (image.getPixelAt (1067, 391), juce::Colour (0xff10e020)) << "rounded corner";
+    EXPECT_NE (image.getPixelAt (6, 6), juce::Colour (0xff10e020)) << "inside the panel";
     for (auto x : { 0, 1067 })
     {
         const auto frame = image.getPixelAt (x, 196);
