@@ -195,9 +195,9 @@ private:
     // backdrop in its corners), the spectra, and the bands with everything drawn over them.
     // The panel and the bands are kept as pictures while they stay the same.
     void paintPanel (juce::Graphics& g, float scaleDb) const;
-    void paintSpectra (juce::Graphics& g);
+    void paintSpectra (juce::Graphics& g); // inside the panel's shape: the caller clips
     void paintBands (juce::Graphics& g, const ResponseCurves& curves, float scaleDb);
-    // Limits drawing to the panel's rounded shape where the clip reaches its corners.
+    // Limits drawing to the panel's rounded shape.
     void clipToPanel (juce::Graphics& g) const;
     void paintBandAreas (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;
     void paintStaticTotal (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;
@@ -238,6 +238,10 @@ private:
         juce::Image opaqueCopy;
         juce::RectangleList<int> opaqueArea;
         void keepOpaqueCopy (const juce::RectangleList<int>& area);
+        // For a mostly transparent picture: the area, in the display's coordinates, outside
+        // which it is wholly transparent, so that drawing it blends nothing there.
+        std::optional<juce::RectangleList<int>> drawnArea;
+        void findDrawnArea();
         void draw (juce::Graphics& g) const;
     };
     // True when the picture was drawn anew.

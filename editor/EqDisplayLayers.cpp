@@ -59,6 +59,38 @@ void EqDisplay::KeptLayer::keepOpaqueCopy (const juce::RectangleList<int>& area)
     opaqueCopy = wholePixels ? image.convertedToFormat (juce::Image::RGB) : juce::Image();
 }
 
+void EqDisplay::KeptLayer::findDrawnArea()
+{
+    // In tiles of device pixels, each taken whole where any of its pixels shows.
+    constexpr int tileWidth = 64, tileHeight = 8;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto toDisplay = juce::AffineTransform::translation (-placement.phase).scaled (1.0f / placement.scale);
+    drawnArea.emplace();
+    const auto addTiles = [&] (juce::Rectangle<int> tiles) {
+        // A pixel wider on every side: the clip rounds the area onto the device's pixels.
+        drawnArea->add (tiles.toFloat().transformedBy (toDisplay).getSmallestIntegerContainer().expanded (1));
+    };
+    for (int top = 0; top < pixels.height; top += tileHeight)
+    {
+        juce::Rectangle<int> run; // neighbouring tiles that show, taken as one
+        for (int left = 0; left < pixels.width; left += tileWidth)
+        {
+            const auto tile = juce::Rectangle<int> (left, top, tileWidth, tileHeight).getIntersection ({ pixels.width, pixels.height });
+            bool shows = false;
+            for (int y = tile.getY(); y < tile.getBottom() && ! shows; ++y)
+                for (int x = tile.getX(); x < tile.getRight() && ! shows; ++x)
+                    shows = pixels.getPixelPointer (x, y)[juce::PixelARGB::indexA] != 0;
+            if (shows)
+                run = run.isEmpty() ? tile : run.getUnion (tile);
+            if ((! shows || tile.getRight() == pixels.width) && ! run.isEmpty())
+            {
+                addTiles (run);
+                run = {};
+            }
+        }
+    }
+}
+
 void EqDisplay::KeptLayer::draw (juce::Graphics& g) const
 {
     // The picture lies on the device's pixel grid: it is copied, not resampled, also where
@@ -69,6 +101,8 @@ void EqDisplay::KeptLayer::draw (juce::Graphics& g) const
     const auto toDevice = juce::AffineTransform::translation (-placement.phase).scaled (1.0f / placement.scale);
     if (opaqueCopy.isNull())
     {
+        if (drawnArea && (drawnArea->isEmpty() || ! g.reduceClipRegion (*drawnArea)))
+            return;
         g.drawImageTransformed (image, toDevice);
         return;
     }
@@ -115,9 +149,18 @@ void EqDisplay::paint (juce::Graphics& g)
         panelLayer.keepOpaqueCopy (juce::RectangleList<int> (getLocalBounds())); // the backdrop fills the corners
     panelLayer.draw (g);
 
+    // A repaint's clip is often many strips; as a shape (the panel's), the renderer clips
+    // each fill to it line by line instead of one strip at a time. The bands' picture is
+    // clipped to the panel already; it is an image, which the renderer draws through many
+    // rectangles as fast as through one.
     const auto& curves = computeResponseCurves();
-    paintSpectra (g);
+    {
+        const juce::Graphics::ScopedSaveState insidePanel (g);
+        clipToPanel (g);
+        paintSpectra (g);
+    }
     describeBands (curves, scaleDb);
-    keepLayer (bandLayer, *placement, bandContent, [&] (juce::Graphics& layer) { paintBands (layer, curves, scaleDb); });
+    if (keepLayer (bandLayer, *placement, bandContent, [&] (juce::Graphics& layer) { paintBands (layer, curves, scaleDb); }))
+        bandLayer.findDrawnArea();
     bandLayer.draw (g);
 }

@@ -11,7 +11,6 @@
 namespace
 {
 constexpr float panelCornerSize = 12.0f;
-constexpr int panelCornerReach = 13; // the rounded corners and the pixels of their edges
 // How far beyond the painted columns paths run: past the widest stroke (the total curve's
 // glow, 2.5 on either side), the longest mitre (three stroke widths) and the anti-aliasing,
 // so that a path's cut ends draw nothing in the painted columns.
@@ -357,16 +356,6 @@ void EqDisplay::paintPanel (juce::Graphics& g, float scaleDb) const
 
 void EqDisplay::clipToPanel (juce::Graphics& g) const
 {
-    // Inside the corners the panel covers whole pixels: a clip that misses them stays a list
-    // of rectangles, which the renderer fills faster than a shape.
-    const auto bounds = getLocalBounds();
-    const auto corner = juce::Rectangle<int> (panelCornerReach, panelCornerReach);
-    if (! (g.clipRegionIntersects (corner.withPosition (bounds.getTopLeft()))
-           || g.clipRegionIntersects (corner.withPosition (bounds.getRight() - panelCornerReach, 0))
-           || g.clipRegionIntersects (corner.withPosition (0, bounds.getBottom() - panelCornerReach))
-           || g.clipRegionIntersects (corner.withPosition (bounds.getBottomRight() - juce::Point<int> (panelCornerReach, panelCornerReach)))))
-        return;
-
     juce::Path panelShape;
     panelShape.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), panelCornerSize);
     g.reduceClipRegion (panelShape);
@@ -375,8 +364,6 @@ void EqDisplay::clipToPanel (juce::Graphics& g) const
 void EqDisplay::paintSpectra (juce::Graphics& g)
 {
     findPaintedColumns (g);
-    const juce::Graphics::ScopedSaveState insidePanel (g);
-    clipToPanel (g);
 
     const auto plot = getPlotArea();
     const auto drawSpectrum = [&] (const std::vector<float>& spectrum, juce::Colour fill, juce::Colour outline) {
@@ -564,7 +551,11 @@ void EqDisplay::paintWithoutKeptLayers (juce::Graphics& g)
     const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
     paintPanel (g, scaleDb);
     const auto& curves = computeResponseCurves();
-    paintSpectra (g);
+    {
+        const juce::Graphics::ScopedSaveState insidePanel (g);
+        clipToPanel (g);
+        paintSpectra (g);
+    }
     paintBands (g, curves, scaleDb);
 }
 

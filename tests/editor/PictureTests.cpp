@@ -208,8 +208,7 @@ TEST (Picture, GridLabelsOfBothAxes)
     {
         double frequency;
         const char* text;
-    } frequencyLabels[] = { { 20.0, "20" },     { 50.0, "50" }, { 100.0, "100" }, { 200.0, "200" },   { 500.0, "500" },
-                            { 1000.0, "1k" },   { 2000.0, "2k" }, { 5000.0, "5k" }, { 10000.0, "10k" }, { 20000.0, "20k" } };
+    } frequencyLabels[] = { { 20.0, "20" }, { 50.0, "50" }, { 100.0, "100" }, { 200.0, "200" }, { 500.0, "500" }, { 1000.0, "1k" }, { 2000.0, "2k" }, { 5000.0, "5k" }, { 10000.0, "10k" }, { 20000.0, "20k" } };
     for (const auto& label : frequencyLabels)
     {
         const juce::Rectangle<float> box (xOfFrequency (label.frequency) - 20.0f, plotBottom + 3.0f, 40.0f, 14.0f);
@@ -286,8 +285,8 @@ TEST (Picture, SpectraBeforeAndAfterTheEqualiser)
         const float t = (y + 0.5f - 1.0f) / plotHeight;
         return juce::Colour (rgb).withAlpha ((juce::uint8) juce::roundToInt (topAlpha + (5.0f - topAlpha) * t));
     };
-    const auto pre = [&] (float y) { return fill (0xffa9bbd6, 48.0f, y); };   // 0x30a9bbd6
-    const auto post = [&] (float y) { return fill (0xff2aa7ff, 82.0f, y); };  // 0xff2aa7ff at alpha 0.32
+    const auto pre = [&] (float y) { return fill (0xffa9bbd6, 48.0f, y); };  // 0x30a9bbd6
+    const auto post = [&] (float y) { return fill (0xff2aa7ff, 82.0f, y); }; // 0xff2aa7ff at alpha 0.32
     const auto preAndPost = [&] (juce::Colour ground, float y) { return ground.overlaidWith (pre (y)).overlaidWith (post (y)); };
 
     const struct
