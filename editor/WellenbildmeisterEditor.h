@@ -3,6 +3,7 @@
 #include "EqDisplay.h"
 #include "KnobRow.h"
 #include "OutputMeter.h"
+#include "QueuedWindowEvents.h"
 #include "VorlaLookAndFeel.h"
 #include "WellenbildmeisterProcessor.h"
 
@@ -119,6 +120,10 @@ private:
     void onBandButtonClick (int band);
     void onDeleteClick();
     void onDisplayBandSelected (int band);
+
+    // Window events that would otherwise wait in the X library's queue (an uncovered part of
+    // the window unpainted until the pointer moves); open windows of the editor get them.
+    QueuedWindowEvents queuedWindowEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WellenbildmeisterEditor)
 };

@@ -194,6 +194,15 @@ TEST (Picture, FrameTitleSubtitleAndHeadings)
                         juce::Colour (0xff8fd0ff), box, juce::Justification::centredLeft);
         })) << heading.text;
     }
+
+    // The hint line of an editor without a band, centred in the bottom strip of the FILTER
+    // and DYNAMIK panel.
+    const juce::Rectangle<int> hintArea (334, 720, 612, 22);
+    EXPECT_TRUE (showsText (image, withAreaFromRowAbove (image, hintArea), hintArea, [&] (juce::Graphics& g) {
+        drawTextIn (g,
+                    juce::String::fromUTF8 ("Kein Band ausgew\xc3\xa4hlt \xe2\x80\x93 Doppelklick in die Kurve oder auf eine Nummer klicken"),
+                    makeFont (12.0f, juce::Font::italic), juce::Colour (0xffa9bbd6), hintArea.toFloat(), juce::Justification::centred);
+    })) << "hint without a band";
 }
 
 TEST (Picture, GridLabelsOfBothAxes)
