@@ -143,6 +143,16 @@ void EqDisplay::paint (juce::Graphics& g)
     // selection and the mouse. Only the spectra between them are drawn every time. Blended
     // as one picture, the bands' translucent layers come out a few levels off drawing them
     // one by one, at most where anti-aliased edges meet.
+    // A repaint's clip is often many strips. The renderer cuts each image and fill to a list
+    // of rectangles one rectangle at a time over all the lines of what it draws, but to a
+    // shape line by line: as a shape (one beyond the display's edges, so that it covers
+    // every pixel of the display wholly), the strips cost about what one rectangle does.
+    const juce::Graphics::ScopedSaveState clipAsShape (g);
+    juce::Path beyondBounds;
+    beyondBounds.addRectangle (getLocalBounds().expanded (1));
+    if (! g.reduceClipRegion (beyondBounds))
+        return;
+
     const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
     panelContent.assign ({ (float) getWidth(), (float) getHeight(), scaleDb });
     if (keepLayer (panelLayer, *placement, panelContent, [&] (juce::Graphics& layer) { paintPanel (layer, scaleDb); }))
