@@ -195,7 +195,9 @@ private:
     // backdrop in its corners), the spectra, and the bands with everything drawn over them.
     // The panel and the bands are kept as pictures while they stay the same.
     void paintPanel (juce::Graphics& g, float scaleDb) const;
-    void paintSpectra (juce::Graphics& g); // inside the panel's shape: the caller clips
+    // Over the painted columns, inside the panel's shape: the caller finds the one and clips
+    // to the other.
+    void paintSpectra (juce::Graphics& g);
     void paintBands (juce::Graphics& g, const ResponseCurves& curves, float scaleDb);
     // Limits drawing to the panel's rounded shape.
     void clipToPanel (juce::Graphics& g) const;

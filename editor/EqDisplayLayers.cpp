@@ -138,15 +138,11 @@ void EqDisplay::paint (juce::Graphics& g)
         return;
     }
 
-    // The panel with its grids and their labels changes only with the size, the scale and
-    // the pixel grid; the bands and all that is drawn over them only with the bands, the
-    // selection and the mouse. Only the spectra between them are drawn every time. Blended
-    // as one picture, the bands' translucent layers come out a few levels off drawing them
-    // one by one, at most where anti-aliased edges meet.
     // A repaint's clip is often many strips. The renderer cuts each image and fill to a list
     // of rectangles one rectangle at a time over all the lines of what it draws, but to a
     // shape line by line: as a shape (one beyond the display's edges, so that it covers
     // every pixel of the display wholly), the strips cost about what one rectangle does.
+    findPaintedColumns (g); // while the clip still tells its rectangles apart
     const juce::Graphics::ScopedSaveState clipAsShape (g);
     juce::Path beyondBounds;
     beyondBounds.addRectangle (getLocalBounds().expanded (1));
@@ -159,10 +155,11 @@ void EqDisplay::paint (juce::Graphics& g)
         panelLayer.keepOpaqueCopy (juce::RectangleList<int> (getLocalBounds())); // the backdrop fills the corners
     panelLayer.draw (g);
 
-    // A repaint's clip is often many strips; as a shape (the panel's), the renderer clips
-    // each fill to it line by line instead of one strip at a time. The bands' picture is
-    // clipped to the panel already; it is an image, which the renderer draws through many
-    // rectangles as fast as through one.
+    // The panel with its grids and their labels changes only with the size, the scale and
+    // the pixel grid; the bands and all that is drawn over them only with the bands, the
+    // selection and the mouse. Only the spectra between them are drawn every time. Blended
+    // as one picture, the bands' translucent layers come out a few levels off drawing them
+    // one by one, at most where anti-aliased edges meet.
     const auto& curves = computeResponseCurves();
     {
         const juce::Graphics::ScopedSaveState insidePanel (g);

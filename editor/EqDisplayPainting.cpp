@@ -363,8 +363,6 @@ void EqDisplay::clipToPanel (juce::Graphics& g) const
 
 void EqDisplay::paintSpectra (juce::Graphics& g)
 {
-    findPaintedColumns (g);
-
     const auto plot = getPlotArea();
     const auto drawSpectrum = [&] (const std::vector<float>& spectrum, juce::Colour fill, juce::Colour outline) {
         if (spectrum.empty())
@@ -551,6 +549,7 @@ void EqDisplay::paintWithoutKeptLayers (juce::Graphics& g)
     const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
     paintPanel (g, scaleDb);
     const auto& curves = computeResponseCurves();
+    findPaintedColumns (g);
     {
         const juce::Graphics::ScopedSaveState insidePanel (g);
         clipToPanel (g);
