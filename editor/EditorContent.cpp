@@ -86,9 +86,7 @@ void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
         g.setColour (palette::nearBlack);
         g.fillRect (0.0f, radius, w, h - radius);
 
-        juce::ColourGradient background (palette::panelBlue, w * 0.5f, 0.0f, palette::nearBlack, w * 0.5f, radius, true);
-        background.addColour (0.55, palette::deepBlue);
-        g.setGradientFill (background);
+        g.setGradientFill (background());
         g.fillRect (0.0f, 0.0f, w, radius);
     }
 
@@ -153,6 +151,15 @@ void WellenbildmeisterEditor::Content::paintFrame (juce::Graphics& g) const
 
     g.setColour (palette::darkBlue);
     g.fillRect (dynamicsHeadingX - 12, filterArea.getY() + 14, 1, filterArea.getHeight() - 28);
+}
+
+juce::ColourGradient WellenbildmeisterEditor::Content::background() const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    juce::ColourGradient gradient (palette::panelBlue, w * 0.5f, 0.0f, palette::nearBlack, w * 0.5f, h * 0.8f, true);
+    gradient.addColour (0.55, palette::deepBlue);
+    return gradient;
 }
 
 juce::Rectangle<float> WellenbildmeisterEditor::Content::accentStripArea() const

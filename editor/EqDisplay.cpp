@@ -1,5 +1,7 @@
 #include "EqDisplay.h"
 
+#include "Palette.h"
+
 #include <cmath>
 
 namespace
@@ -28,7 +30,12 @@ EqDisplay::EqDisplay (WellenbildmeisterProcessor& processorToShow)
     , postHistory ((size_t) fftSize, 0.0f)
     , fftBuffer ((size_t) (2 * fftSize), 0.0f)
     , hannWindow ((size_t) fftSize)
+    , backdrop (palette::nearBlack)
 {
+    // The display fills all of its bounds (its corners with the backdrop), so that nothing
+    // under it is drawn again whenever it repaints.
+    setOpaque (true);
+
     for (size_t i = 0; i < hannWindow.size(); ++i)
         hannWindow[i] = 0.5f - 0.5f * std::cos (6.2831855f * (float) i / (float) (fftSize - 1));
 
@@ -50,6 +57,15 @@ void EqDisplay::setSelectedBand (int band)
     selectedBand = band;
     if (onBandSelected)
         onBandSelected (band);
+    repaint();
+}
+
+void EqDisplay::setBackdrop (const juce::FillType& fill)
+{
+    if (fill == backdrop)
+        return;
+    backdrop = fill;
+    panelLayer.image = {}; // drawn again at the next paint
     repaint();
 }
 

@@ -117,6 +117,10 @@ public:
     // pictures of its layers (and as tests draw it, to compare).
     void paintWithoutKeptLayers (juce::Graphics& g);
 
+    // What lies behind the display's rounded corners, in the display's own coordinates. The
+    // display is opaque, so nothing is drawn under it: it fills its corners with this itself.
+    void setBackdrop (const juce::FillType& fill);
+
     // The display's state. The editor reads selectedBand; only the display writes these.
     std::function<void (int)> onBandSelected;
     WellenbildmeisterProcessor& processor;
@@ -187,18 +191,33 @@ private:
     std::vector<juce::Range<int>> changedRows;
     juce::RectangleList<int> changedArea;
 
-    // The picture's layers, bottom to top. The panel with the grids and their labels is kept
-    // as a picture while it stays the same.
+    // The picture's layers, bottom to top: the panel with the grids and their labels (and the
+    // backdrop in its corners), the spectra, and the bands with everything drawn over them.
+    // The panel and the bands are kept as pictures while they stay the same.
     void paintPanel (juce::Graphics& g, float scaleDb) const;
-    // Everything above the panel, inside its rounded shape.
-    void paintOverPanel (juce::Graphics& g, float scaleDb);
+    // Over the painted columns, inside the panel's shape: the caller finds the one and clips
+    // to the other.
+    void paintSpectra (juce::Graphics& g);
+    void paintBands (juce::Graphics& g, const ResponseCurves& curves, float scaleDb);
+    // Limits drawing to the panel's rounded shape.
     void clipToPanel (juce::Graphics& g) const;
-    void paintSpectra (juce::Graphics& g) const;
     void paintBandAreas (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;
     void paintStaticTotal (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;
     void paintTotalAndHandles (juce::Graphics& g, const ResponseCurves& curves, float scaleDb) const;
-    juce::Path makeCurvePath (const std::vector<float>& values, int numPoints, float scaleDb) const;
+    // The curve through the values over runs of its points, one open piece for each run.
+    juce::Path makeCurvePath (const std::vector<float>& values, int numPoints, float scaleDb,
+                              const std::vector<juce::Range<int>>& runs) const;
     float curveY (float gainDb, float scaleDb) const;
+
+    // The runs of pixel columns that a paint's clip touches, in the display's coordinates:
+    // paths are built only over these (and as far beyond as their strokes reach).
+    void findPaintedColumns (juce::Graphics& g);
+    // The runs of points, evenly spaced from the plot's left edge (point 0) to its right
+    // (point numPoints - 1), that draw the painted columns; each run's ends lie beyond them.
+    const std::vector<juce::Range<int>>& paintedPoints (int numPoints, float spacing) const;
+    float curvePointSpacing (int numPoints) const;
+    std::vector<juce::Range<int>> paintedColumns;
+    mutable std::vector<juce::Range<int>> paintedPointRuns;
 
     // Where the display's pixels fall on the device: its physical pixel scale and the
     // fraction of a device pixel by which its origin lies off the device's pixel grid.
@@ -221,6 +240,10 @@ private:
         juce::Image opaqueCopy;
         juce::RectangleList<int> opaqueArea;
         void keepOpaqueCopy (const juce::RectangleList<int>& area);
+        // For a mostly transparent picture: the area, in the display's coordinates, outside
+        // which it is wholly transparent, so that drawing it blends nothing there.
+        std::optional<juce::RectangleList<int>> drawnArea;
+        void findDrawnArea();
         void draw (juce::Graphics& g) const;
     };
     // True when the picture was drawn anew.
@@ -229,6 +252,11 @@ private:
 
     KeptLayer panelLayer;
     std::vector<float> panelContent;
+    juce::FillType backdrop;
+    // The bands' picture: what it shows is every value the band layers draw.
+    KeptLayer bandLayer;
+    std::vector<float> bandContent;
+    void describeBands (const ResponseCurves& curves, float scaleDb);
     float spectrumTop (float levelDb) const;
     ShownState shown;
 

@@ -5,11 +5,17 @@
 #include "VorlaLookAndFeel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
 {
 constexpr float panelCornerSize = 12.0f;
+// How far beyond the painted columns paths run: past the widest stroke (the total curve's
+// glow, 2.5 on either side), the longest mitre (three stroke widths) and the anti-aliasing,
+// so that a path's cut ends draw nothing in the painted columns.
+constexpr float pathReach = 8.0f;
+constexpr int columnsPerClipTest = 4;
 constexpr float curveOvershoot = 4.0f;      // off-scale curves are held this far beyond the plot
 constexpr float audibleGainDb = 0.05f;      // smaller dynamic gains and ranges are not shown
 constexpr double quietestResponse = 1.0e-9; // -180 dB: keeps a notch's centre finite
@@ -24,6 +30,46 @@ float responseDb (const FilterCascade& cascade, double frequency, double sampleR
 juce::String signedDb (float value, float plusAbove)
 {
     return (value > plusAbove ? "+" : "") + decimalText (value, 1);
+}
+
+// Circles as polygons fine enough to pass for them (under a tenth of a pixel off at four
+// times the handles' size). The framework would flatten curves where they land on the
+// device, and rounding splits them differently at different places there: a kept picture
+// and the window would then disagree on the anti-aliased edges of the handles.
+constexpr int circleCorners = 64;
+
+void addCircle (juce::Path& path, juce::Point<float> centre, float radius)
+{
+    static const auto unitCircle = [] {
+        std::array<juce::Point<float>, circleCorners> points;
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            const double angle = juce::MathConstants<double>::twoPi * (double) i / (double) circleCorners;
+            points[i] = { (float) std::cos (angle), (float) std::sin (angle) };
+        }
+        return points;
+    }();
+    path.startNewSubPath (centre + unitCircle[0] * radius);
+    for (size_t i = 1; i < unitCircle.size(); ++i)
+        path.lineTo (centre + unitCircle[i] * radius);
+    path.closeSubPath();
+}
+
+void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    juce::Path circle;
+    addCircle (circle, centre, radius);
+    g.fillPath (circle);
+}
+
+// A ring of the given line width centred on the circle, as the framework draws circles.
+void drawCircle (juce::Graphics& g, juce::Point<float> centre, float radius, float lineWidth)
+{
+    juce::Path ring;
+    addCircle (ring, centre, radius + lineWidth * 0.5f);
+    addCircle (ring, centre, radius - lineWidth * 0.5f);
+    ring.setUsingNonZeroWinding (false);
+    g.fillPath (ring);
 }
 
 void drawFrequencyGrid (juce::Graphics& g, const EqDisplay& display, juce::Rectangle<float> plot)
@@ -223,13 +269,56 @@ juce::String EqDisplay::bandLabelText (int band) const
     return text;
 }
 
-juce::Path EqDisplay::makeCurvePath (const std::vector<float>& values, int numPoints, float scaleDb) const
+void EqDisplay::findPaintedColumns (juce::Graphics& g)
+{
+    paintedColumns.clear();
+    const auto clip = g.getClipBounds().getIntersection (getLocalBounds());
+    for (int x = clip.getX(); x < clip.getRight(); x += columnsPerClipTest)
+    {
+        const auto strip = clip.withX (x).withWidth (std::min (columnsPerClipTest, clip.getRight() - x));
+        if (! g.clipRegionIntersects (strip))
+            continue;
+        if (! paintedColumns.empty() && paintedColumns.back().getEnd() == x)
+            paintedColumns.back().setEnd (strip.getRight());
+        else
+            paintedColumns.emplace_back (x, strip.getRight());
+    }
+}
+
+const std::vector<juce::Range<int>>& EqDisplay::paintedPoints (int numPoints, float spacing) const
+{
+    paintedPointRuns.clear();
+    const float plotX = getPlotArea().getX();
+    for (const auto& columns : paintedColumns)
+    {
+        const int first = std::max (0, (int) std::floor (((float) columns.getStart() - pathReach - plotX) / spacing));
+        const int last = std::min (numPoints - 1, (int) std::ceil (((float) columns.getEnd() + pathReach - plotX) / spacing));
+        if (first > last)
+            continue;
+        if (! paintedPointRuns.empty() && first <= paintedPointRuns.back().getEnd())
+            paintedPointRuns.back().setEnd (std::max (paintedPointRuns.back().getEnd(), last + 1));
+        else
+            paintedPointRuns.emplace_back (first, last + 1);
+    }
+    return paintedPointRuns;
+}
+
+float EqDisplay::curvePointSpacing (int numPoints) const
+{
+    return getPlotArea().getWidth() / (float) (numPoints - 1);
+}
+
+juce::Path EqDisplay::makeCurvePath (const std::vector<float>& values, int numPoints, float scaleDb,
+                                     const std::vector<juce::Range<int>>& runs) const
 {
     juce::Path path;
     path.preallocateSpace (3 * numPoints);
-    path.startNewSubPath (curvePointX (0, numPoints), curveY (values[0], scaleDb));
-    for (int k = 1; k < numPoints; ++k)
-        path.lineTo (curvePointX (k, numPoints), curveY (values[(size_t) k], scaleDb));
+    for (const auto& run : runs)
+    {
+        path.startNewSubPath (curvePointX (run.getStart(), numPoints), curveY (values[(size_t) run.getStart()], scaleDb));
+        for (int k = run.getStart() + 1; k < run.getEnd(); ++k)
+            path.lineTo (curvePointX (k, numPoints), curveY (values[(size_t) k], scaleDb));
+    }
     return path;
 }
 
@@ -244,6 +333,16 @@ void EqDisplay::paintPanel (juce::Graphics& g, float scaleDb) const
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
     const auto plot = getPlotArea();
+
+    {
+        // The corners outside the rounded panel show what lies behind the display.
+        const juce::Graphics::ScopedSaveState corners (g);
+        const auto bounds = getLocalBounds();
+        g.excludeClipRegion (bounds.reduced ((int) panelCornerSize, 0));
+        g.excludeClipRegion (bounds.reduced (0, (int) panelCornerSize));
+        g.setFillType (backdrop);
+        g.fillRect (bounds);
+    }
 
     g.setGradientFill (juce::ColourGradient (palette::displayTop, 0.0f, 0.0f, palette::displayBottom, 0.0f, height, false));
     g.fillRoundedRectangle (0.0f, 0.0f, width, height, panelCornerSize);
@@ -262,20 +361,28 @@ void EqDisplay::clipToPanel (juce::Graphics& g) const
     g.reduceClipRegion (panelShape);
 }
 
-void EqDisplay::paintSpectra (juce::Graphics& g) const
+void EqDisplay::paintSpectra (juce::Graphics& g)
 {
     const auto plot = getPlotArea();
     const auto drawSpectrum = [&] (const std::vector<float>& spectrum, juce::Colour fill, juce::Colour outline) {
         if (spectrum.empty())
             return;
 
+        // From the plot's bottom up to each column's top and down again, in pieces over the
+        // painted columns; a piece that ends inside the plot goes down to the bottom there.
+        const int numColumns = (int) spectrum.size();
         juce::Path path;
-        path.preallocateSpace (3 * (int) spectrum.size() + 10);
-        path.startNewSubPath (plot.getX(), plot.getBottom());
-        for (size_t i = 0; i < spectrum.size(); ++i)
-            path.lineTo (plot.getX() + (float) i, spectrumTop (spectrum[i]));
-        path.lineTo (plot.getRight(), plot.getBottom());
-        path.closeSubPath();
+        path.preallocateSpace (3 * numColumns + 10);
+        for (const auto& run : paintedPoints (numColumns, 1.0f))
+        {
+            path.startNewSubPath (plot.getX() + (float) run.getStart(), plot.getBottom());
+            for (int i = run.getStart(); i < run.getEnd(); ++i)
+                path.lineTo (plot.getX() + (float) i, spectrumTop (spectrum[(size_t) i]));
+            path.lineTo (run.getEnd() == numColumns ? plot.getRight() : plot.getX() + (float) (run.getEnd() - 1), plot.getBottom());
+            path.closeSubPath();
+        }
+        if (path.isEmpty())
+            return;
 
         g.setGradientFill (juce::ColourGradient (fill, 0.0f, plot.getY(), fill.withAlpha ((juce::uint8) 0x05), 0.0f,
                                                  plot.getBottom(), false));
@@ -293,8 +400,10 @@ void EqDisplay::paintBandAreas (juce::Graphics& g, const ResponseCurves& curves,
     const auto plot = getPlotArea();
     const auto numPoints = curves.numPoints;
     const float zeroY = gainToY (0.0f, scaleDb);
+    const auto& runs = paintedPoints (numPoints, curvePointSpacing (numPoints));
 
-    // Each band's area between its curve and the 0 dB line.
+    // Each band's area between its curve and the 0 dB line, in pieces over the painted
+    // columns as the spectra.
     for (size_t band = 0; band < (size_t) numBands; ++band)
     {
         if (! curves.used[band])
@@ -302,11 +411,16 @@ void EqDisplay::paintBandAreas (juce::Graphics& g, const ResponseCurves& curves,
 
         juce::Path path;
         path.preallocateSpace (3 * numPoints + 10);
-        path.startNewSubPath (plot.getX(), zeroY);
-        for (int k = 0; k < numPoints; ++k)
-            path.lineTo (curvePointX (k, numPoints), curveY (curves.bandDb[band][(size_t) k], scaleDb));
-        path.lineTo (plot.getRight(), zeroY);
-        path.closeSubPath();
+        for (const auto& run : runs)
+        {
+            path.startNewSubPath (curvePointX (run.getStart(), numPoints), zeroY);
+            for (int k = run.getStart(); k < run.getEnd(); ++k)
+                path.lineTo (curvePointX (k, numPoints), curveY (curves.bandDb[band][(size_t) k], scaleDb));
+            path.lineTo (run.getEnd() == numPoints ? plot.getRight() : curvePointX (run.getEnd() - 1, numPoints), zeroY);
+            path.closeSubPath();
+        }
+        if (path.isEmpty())
+            continue;
 
         const auto colour = curves.snapshots[band].active ? bandColour ((int) band) : palette::greyBlue;
         const bool selected = (int) band == selectedBand;
@@ -323,9 +437,11 @@ void EqDisplay::paintStaticTotal (juce::Graphics& g, const ResponseCurves& curve
     if (! curves.dynamicsActing)
         return;
 
+    // Whole: the dashes are counted from the curve's left end.
     const float dashLengths[] { 4.0f, 4.0f };
+    const std::vector<juce::Range<int>> wholeCurve { { 0, curves.numPoints } };
     juce::Path dashes;
-    juce::PathStrokeType (1.2f).createDashedStroke (dashes, makeCurvePath (curves.staticTotal, curves.numPoints, scaleDb),
+    juce::PathStrokeType (1.2f).createDashedStroke (dashes, makeCurvePath (curves.staticTotal, curves.numPoints, scaleDb, wholeCurve),
                                                     dashLengths, 2, juce::AffineTransform(), 1.0f);
     g.setColour (palette::white.withAlpha (0.35f));
     g.fillPath (dashes);
@@ -337,7 +453,8 @@ void EqDisplay::paintTotalAndHandles (juce::Graphics& g, const ResponseCurves& c
     const auto height = (float) getHeight();
     const auto plot = getPlotArea();
 
-    const auto totalPath = makeCurvePath (curves.total, curves.numPoints, scaleDb);
+    const auto totalPath = makeCurvePath (curves.total, curves.numPoints, scaleDb,
+                                          paintedPoints (curves.numPoints, curvePointSpacing (curves.numPoints)));
     const juce::PathStrokeType totalGlow (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     const juce::PathStrokeType totalStroke (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (palette::yellow.withAlpha (0.25f));
@@ -364,7 +481,7 @@ void EqDisplay::paintTotalAndHandles (juce::Graphics& g, const ResponseCurves& c
             g.fillRoundedRectangle (p.x - 3.0f, std::min (rangeY, p.y), 6.0f, std::abs (rangeY - p.y), 3.0f);
             g.setColour (colour);
             g.fillRect (p.x - 7.0f, rangeY - 1.0f, 14.0f, 2.0f);
-            g.drawEllipse (p.x - 6.0f, dynamicY - 6.0f, 12.0f, 12.0f, 2.0f);
+            drawCircle (g, { p.x, dynamicY }, 6.0f, 2.0f);
         }
 
         const bool selected = band == selectedBand;
@@ -372,10 +489,10 @@ void EqDisplay::paintTotalAndHandles (juce::Graphics& g, const ResponseCurves& c
         const auto body = juce::Rectangle<float> (p.x - radius, p.y - radius, 2.0f * radius, 2.0f * radius);
 
         g.setColour (palette::black.withAlpha (0.45f));
-        g.fillEllipse (body.translated (0.0f, 1.5f));
+        fillCircle (g, p.translated (0.0f, 1.5f), radius);
 
         g.setColour (snapshot.active ? colour : colour.withAlpha (0.45f));
-        g.fillEllipse (body);
+        fillCircle (g, p, radius);
 
         if (selected)
             g.setColour (palette::white);
@@ -385,7 +502,7 @@ void EqDisplay::paintTotalAndHandles (juce::Graphics& g, const ResponseCurves& c
             g.setColour (juce::Colour::fromRGBA ((juce::uint8) (colour.getRed() * 0.6666667f),
                                                  (juce::uint8) (colour.getGreen() * 0.6666667f),
                                                  (juce::uint8) (colour.getBlue() * 0.6666667f), colour.getAlpha()));
-        g.drawEllipse (body, selected ? 2.0f : 1.2f);
+        drawCircle (g, p, radius, selected ? 2.0f : 1.2f);
 
         g.setColour (palette::nearBlack);
         g.setFont (makeFont (11.5f, juce::Font::bold));
@@ -431,15 +548,21 @@ void EqDisplay::paintWithoutKeptLayers (juce::Graphics& g)
 {
     const float scaleDb = getScaleDb(); // once, so that one picture has one gain axis
     paintPanel (g, scaleDb);
-    paintOverPanel (g, scaleDb);
+    const auto& curves = computeResponseCurves();
+    findPaintedColumns (g);
+    {
+        const juce::Graphics::ScopedSaveState insidePanel (g);
+        clipToPanel (g);
+        paintSpectra (g);
+    }
+    paintBands (g, curves, scaleDb);
 }
 
-void EqDisplay::paintOverPanel (juce::Graphics& g, float scaleDb)
+void EqDisplay::paintBands (juce::Graphics& g, const ResponseCurves& curves, float scaleDb)
 {
-    const auto& curves = computeResponseCurves();
+    findPaintedColumns (g);
     const juce::Graphics::ScopedSaveState insidePanel (g);
     clipToPanel (g);
-    paintSpectra (g);
     paintBandAreas (g, curves, scaleDb);
     paintStaticTotal (g, curves, scaleDb);
     paintTotalAndHandles (g, curves, scaleDb);

@@ -130,6 +130,7 @@ void WellenbildmeisterEditor::resized()
         scaleButtons[(size_t) i].setBounds (738 + 86 * i, 46, 86, 28);
     }
     display.setBounds (displayBounds);
+    display.setBackdrop (juce::FillType (content.background()).transformed (juce::AffineTransform::translation (-displayBounds.getPosition().toFloat())));
 
     content.bandArea = { 16, 514, 296, 232 };
     content.filterArea = { 320, 514, 640, 232 };

@@ -46,6 +46,8 @@ public:
         void paintSelection (juce::Graphics& g) const;
         // Repaints only what paintSelection draws, after the editor changed accent or hint.
         void repaintSelection();
+        // The radial background under everything, in the content's coordinates.
+        juce::ColourGradient background() const;
 
         std::unique_ptr<juce::Drawable> badge; // empty when the embedded SVG gives no drawable
         juce::Rectangle<int> bandArea;         // written by the editor's resized

@@ -259,17 +259,28 @@ TEST (EqDisplay, TimerDrainsBothAnalyserQueues)
 TEST (EqDisplay, PaintsItsPanelAndFrame)
 {
     DisplayFixture f;
+    // Opaque: outside its rounded corners it shows what lies behind it.
+    f.display.setBackdrop (juce::Colour (0xff10e020));
+    EXPECT_TRUE (f.display.isOpaque());
     const auto image = render (f.display);
     savePicture (image, "eq-display-panel.png");
 
-    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
-    for (auto x : { 0, 1067 })
-    {
-        const auto frame = image.getPixelAt (x, 196);
-        EXPECT_NEAR (frame.getRed(), 0x1d, 1) << x;
-        EXPECT_NEAR (frame.getGreen(), 0x3b, 1) << x;
-        EXPECT_NEAR (frame.getBlue(), 0x66, 1) << x;
-    }
+    // Under a clip shaped by a path, which the display's paint sets, the renderer covers the
+    // last column of an image a hair short of whole (255 of 256), which takes up to 1 % off
+    // its colours: a display drawn alone into an image of its own size shows that in its
+    // right edge (in a window that edge lies inside the image).
+    const auto expectColour = [&] (int x, int y, juce::uint32 argb, int levels, const char* what) {
+        const auto pixel = image.getPixelAt (x, y);
+        const juce::Colour expected (argb);
+        EXPECT_NEAR (pixel.getRed(), expected.getRed(), levels) << what << " " << x;
+        EXPECT_NEAR (pixel.getGreen(), expected.getGreen(), levels) << what << " " << x;
+        EXPECT_NEAR (pixel.getBlue(), expected.getBlue(), levels) << what << " " << x;
+    };
+    expectColour (0, 0, 0xff10e020, 0, "rounded corner");
+    expectColour (1067, 391, 0xff10e020, 3, "rounded corner");
+    EXPECT_NE (image.getPixelAt (6, 6), juce::Colour (0xff10e020)) << "inside the panel";
+    expectColour (0, 196, 0xff1d3b66, 1, "frame");
+    expectColour (1067, 196, 0xff1d3b66, 3, "frame");
     const auto top = image.getPixelAt (534, 2);
     const auto bottom = image.getPixelAt (534, 389);
     EXPECT_NEAR (top.getBlue(), 0x3a, 2);
