@@ -413,7 +413,7 @@ private:
         processors.front()->getStateInformation (savedState);
         savedRunning = runningValues (*processors.front());
         hasSaved = true;
-        if (auto fault = state_load_check::valueNotFiniteIn (savedState); ! fault.empty())
+        if (auto fault = state_load_check::valueNotFiniteIn (savedState, *processors.front()); ! fault.empty())
             return fault;
 
         for (size_t w = 1; w < processors.size(); ++w)

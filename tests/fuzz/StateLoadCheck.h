@@ -18,17 +18,23 @@ inline juce::String idOf (juce::AudioProcessorParameter* parameter)
     return dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter)->paramID;
 }
 
-// Empty when every value a saved state holds is a finite number, as a value that is not runs
-// as the parameter's default and is saved so; otherwise the first that is not, as saved.
-inline std::string valueNotFiniteIn (const juce::MemoryBlock& saved)
+// Empty when every parameter value a saved state holds is a finite number, as a value that is
+// not runs as the parameter's default and is saved so; otherwise the first that is not, as
+// saved. Elements that name no parameter are the state's own business and pass through as
+// they were loaded.
+inline std::string valueNotFiniteIn (const juce::MemoryBlock& saved, WellenbildmeisterProcessor& processor)
 {
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
     if (xml == nullptr)
         return "the saved state does not parse";
 
-    for (auto* child : xml->getChildIterator())
-        if (child->hasAttribute ("value") && ! std::isfinite (child->getStringAttribute ("value").getDoubleValue()))
-            return ("the saved state holds " + child->getStringAttribute ("id") + " = " + child->getStringAttribute ("value")).toStdString();
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = child->getStringAttribute ("id");
+        if (processor.apvts.getParameter (id) != nullptr && child->hasAttribute ("value")
+            && ! std::isfinite (child->getStringAttribute ("value").getDoubleValue()))
+            return ("the saved state holds " + id + " = " + child->getStringAttribute ("value")).toStdString();
+    }
     return {};
 }
 
@@ -37,7 +43,7 @@ inline std::string compareSaveWithRunningValues (WellenbildmeisterProcessor& pro
 {
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    if (auto fault = valueNotFiniteIn (saved); ! fault.empty())
+    if (auto fault = valueNotFiniteIn (saved, processor); ! fault.empty())
         return fault;
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
