@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -117,22 +118,26 @@ float normalisedRunningAt (const juce::RangedAudioParameter& parameter, float pl
     const auto runsAt = [&parameter] (float normalised) {
         return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
     };
-    const auto distance = [plain] (float running) { return std::abs ((double) running - (double) plain); };
 
     // Measured on every range: the nearest value lies a few float steps from the framework's own
     // conversion at most.
     constexpr int stepsToTry = 16;
     auto above = parameter.convertTo0to1 (plain), below = above;
     auto nearest = above;
+    auto nearestDistance = std::numeric_limits<double>::infinity();
 
     for (int step = 0; step <= stepsToTry; ++step)
     {
         for (const auto candidate : { above, below })
         {
-            if (runsAt (candidate) == plain)
+            const auto running = runsAt (candidate);
+            if (running == plain)
                 return candidate;
-            if (distance (runsAt (candidate)) < distance (runsAt (nearest)))
+            if (const auto distance = std::abs ((double) running - (double) plain); distance < nearestDistance)
+            {
                 nearest = candidate;
+                nearestDistance = distance;
+            }
         }
 
         above = std::nextafter (above, 1.0f);
